@@ -1,0 +1,631 @@
+#include "app/appform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/startup.h"
+#include "exchange/commands.h"
+#include "i18n/catalogue.h"
+#include "i18n/languagecommand.h"
+#include "planning/calculator.h"
+#include "planning/sample.h"
+#include "planning/tables.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "platform/rtlerror.h"
+#include "platform/userio.h"
+
+TAppForm* AppForm = nullptr;
+
+QIcon appImage(int index) {
+    static const QHash<int, QString> names = {
+        {0, "exit"},     {1, "help"},        {3, "feedback"},   {4, "flag"},   {5, "about"},
+        {11, "Item6"},   {12, "Item7"},      {48, "database"},  {49, "sign-right"},
+        {50, "sign-error"}, {51, "save48"},  {52, "saveblack48"},
+    };
+    const QString name = names.value(index);
+    if (name.isEmpty()) return QIcon();
+    QIcon icon(QStringLiteral(":/icons/%1.svg").arg(name));
+    // A disabled button shows its image unchanged.
+    for (const QSize& s : {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)})
+        icon.addPixmap(icon.pixmap(s, QIcon::Normal), QIcon::Disabled);
+    return icon;
+}
+
+namespace {
+// A box with the given margins around one widget (the layout's "with margins").
+QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(left, top, right, bottom);
+    l->setSpacing(0);
+    l->addWidget(inner);
+    return box;
+}
+
+QToolButton* smallButton(int image) {
+    auto* b = new QToolButton;
+    b->setFixedSize(24, 24);
+    b->setIcon(appImage(image));
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(false);
+    return b;
+}
+
+QPushButton* bigButton(const QString& text, int image) {
+    auto* b = new QPushButton(text);
+    b->setFixedSize(140, 30);
+    b->setIcon(appImage(image));
+    b->setIconSize(QSize(22, 22));
+    return b;
+}
+
+// The column beside a table: an empty label, a 64x64 picture and three buttons.
+QWidget* sidePanel(QLabel*& picture, const QString& pictureName, QToolButton* a, QToolButton* b, QToolButton* c) {
+    auto* panel = new QWidget;
+    panel->setFixedWidth(64);
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* empty = new QLabel;
+    empty->setFixedHeight(19);
+    l->addWidget(empty);
+    picture = new QLabel;
+    picture->setFixedSize(64, 64);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(pictureName)).pixmap(64, 64));
+    l->addWidget(picture);
+    bool first = true;
+    for (QToolButton* btn : {a, b, c}) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(20, first ? 3 : 0, 20, 3);
+        row->addWidget(btn);
+        l->addLayout(row);
+        first = false;
+    }
+    l->addStretch(1);
+    return panel;
+}
+
+QTableView* makeGrid(GridModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setModel(model);
+    grid->setItemDelegate(new LiveEditDelegate(grid));
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    grid->setGridStyle(Qt::SolidLine);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setWordWrap(false);
+    return grid;
+}
+}  // namespace
+
+TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
+    AppForm = this;
+    S1Model = new GridModel(tables::kBlockColumns, this);
+    S2Model = new GridModel(tables::kContainerColumns, this);
+    Results = new ResultsModel(this);
+    buildLayout();
+    buildMenus();
+    FormCreate();
+}
+
+TAppForm::~TAppForm() {
+    if (calculator_) {
+        calculator_->abort();
+        StopRequested.store(true, std::memory_order_release);
+        // Hand-overs are skipped once aborting, so the worker ends promptly.
+        while (!calculator_->wait(10)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        delete calculator_;
+        calculator_ = nullptr;
+    }
+    if (AppForm == this) AppForm = nullptr;
+}
+
+void TAppForm::buildLayout() {
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    auto* central = new QWidget(this);
+    auto* main = new QVBoxLayout(central);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    // Top strip: Sample Values and Calculate.
+    Panel6 = new QWidget;
+    Panel6->setFixedHeight(36);
+    auto* top = new QHBoxLayout(Panel6);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    Button3 = bigButton(QStringLiteral("Sample Values"), 48);
+    Button1 = bigButton(QStringLiteral("Calculate"), 49);
+    top->addWidget(withMargins(Button3, 3, 3, 3, 3));
+    top->addWidget(withMargins(Button1, 0, 3, 3, 3));
+    top->addStretch(1);
+    main->addWidget(withMargins(Panel6, 64, 3, 3, 3));
+
+    // Upper area: the two tables side by side.
+    Panel2 = new QWidget;
+    auto* upper = new QHBoxLayout(Panel2);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(0);
+    Splitter2 = new QSplitter(Qt::Horizontal);
+    Splitter2->setHandleWidth(11);
+    Splitter2->setOpaqueResize(true);
+    Splitter2->setChildrenCollapsible(false);
+    upper->addWidget(Splitter2);
+    Panel2->installEventFilter(this);
+
+    Button2 = smallButton(11);
+    Button6 = smallButton(12);
+    Button7 = smallButton(51);
+    Button4 = smallButton(11);
+    Button8 = smallButton(12);
+    Button9 = smallButton(51);
+    Button2->setToolTip(QStringLiteral("Clear"));
+    Button6->setToolTip(QStringLiteral("Open"));
+    Button7->setToolTip(QStringLiteral("Save"));
+    Button4->setToolTip(QStringLiteral("Clear"));
+    Button8->setToolTip(QStringLiteral("Open"));
+    Button9->setToolTip(QStringLiteral("Save"));
+
+    Panel3 = new QWidget;
+    auto* loadSide = new QHBoxLayout(Panel3);
+    loadSide->setContentsMargins(3, 3, 0, 0);
+    loadSide->setSpacing(0);
+    loadSide->addWidget(sidePanel(Image1, QStringLiteral("loads64"), Button2, Button6, Button7));
+    auto* panel5 = new QWidget;
+    auto* p5 = new QVBoxLayout(panel5);
+    p5->setContentsMargins(0, 0, 0, 0);
+    p5->setSpacing(0);
+    Label1 = new QLabel(QStringLiteral("List of Loads:"));
+    p5->addWidget(withMargins(Label1, 3, 3, 3, 3));
+    S1 = makeGrid(S1Model, panel5);
+    p5->addWidget(S1, 1);
+    loadSide->addWidget(panel5, 1);
+    Splitter2->addWidget(Panel3);
+
+    Panel4 = new QWidget;
+    auto* boxSide = new QHBoxLayout(Panel4);
+    boxSide->setContentsMargins(0, 3, 3, 0);
+    boxSide->setSpacing(0);
+    auto* panel7 = new QWidget;
+    auto* p7 = new QVBoxLayout(panel7);
+    p7->setContentsMargins(0, 0, 2, 0);
+    p7->setSpacing(0);
+    Label2 = new QLabel(QStringLiteral("List of Containers:"));
+    p7->addWidget(withMargins(Label2, 3, 3, 3, 3));
+    S2 = makeGrid(S2Model, panel7);
+    p7->addWidget(S2, 1);
+    boxSide->addWidget(panel7, 1);
+    boxSide->addWidget(sidePanel(Image2, QStringLiteral("containers64"), Button4, Button8, Button9));
+    Splitter2->addWidget(Panel4);
+
+    // Lower area: the results.
+    auto* panel1 = new QWidget;
+    auto* p1 = new QVBoxLayout(panel1);
+    p1->setContentsMargins(3, 0, 3, 3);
+    p1->setSpacing(0);
+    auto* panel10 = new QWidget;
+    panel10->setFixedHeight(30);
+    auto* p10 = new QHBoxLayout(panel10);
+    p10->setContentsMargins(0, 0, 0, 0);
+    p10->setSpacing(0);
+    Label5 = new QLabel(QStringLiteral("Calculation Results:"));
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    p10->addWidget(withMargins(Label5, 64, 3, 64, 3), 1);
+    Button10 = new QPushButton(QStringLiteral("Save Results"));
+    Button10->setFixedSize(140, 30);
+    Button10->setIcon(appImage(52));
+    Button10->setIconSize(QSize(22, 22));
+    Button10->setEnabled(false);
+    p10->addWidget(Button10);
+    p10->addSpacing(64);
+    p1->addWidget(panel10);
+    ListView1 = new QTreeView;
+    ListView1->setModel(Results);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setAlternatingRowColors(false);
+    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                                            "border-bottom: 1px solid palette(midlight); }"));
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
+    ListView1->header()->setStretchLastSection(false);
+    auto* listBox = new QWidget;
+    auto* lb = new QVBoxLayout(listBox);
+    lb->setContentsMargins(64, 0, 65, 0);
+    lb->addWidget(ListView1);
+    p1->addWidget(listBox, 1);
+
+    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->setHandleWidth(11);
+    Splitter1->setOpaqueResize(true);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(Panel2);
+    Splitter1->addWidget(panel1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    main->addWidget(Splitter1, 1);
+
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setFixedHeight(17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setVisible(false);
+    main->addWidget(ProgressBar1);
+
+    StatusBar1 = new QWidget;
+    StatusBar1->setFixedHeight(19);
+    auto* sb = new QHBoxLayout(StatusBar1);
+    sb->setContentsMargins(2, 0, 2, 0);
+    sb->setSpacing(2);
+    const int widths[3] = {250, 200, 200};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel;
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        StatusPanels[i]->setContentsMargins(3, 0, 3, 0);
+        sb->addWidget(StatusPanels[i]);
+    }
+    sb->addStretch(1);
+    main->addWidget(StatusBar1);
+    setCentralWidget(central);
+    resize(734, 541 + menuBar()->sizeHint().height());
+    Splitter1->setSizes({250, 541 - 42 - 250 - 36});
+
+    connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
+    connect(Button10, &QPushButton::clicked, this, &TAppForm::Button10Click);
+    connect(Button2, &QToolButton::clicked, this, &TAppForm::Button2Click);
+    connect(Button4, &QToolButton::clicked, this, &TAppForm::Button4Click);
+    connect(Button6, &QToolButton::clicked, this, &TAppForm::Button6Click);
+    connect(Button7, &QToolButton::clicked, this, &TAppForm::Button7Click);
+    connect(Button8, &QToolButton::clicked, this, &TAppForm::Button8Click);
+    connect(Button9, &QToolButton::clicked, this, &TAppForm::Button9Click);
+    connect(S1Model, &GridModel::cellEdited, this, &TAppForm::S1SetEditText);
+    connect(S2Model, &GridModel::cellEdited, this, &TAppForm::S2SetEditText);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TAppForm::ListView1ColumnClick);
+}
+
+void TAppForm::buildMenus() {
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    Exit1 = File1->addAction(appImage(0), QStringLiteral("Exit"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help2 = Help1->addAction(appImage(1), QStringLiteral("Online Help"));
+    Help2->setShortcut(QKeySequence(Qt::Key_F1));
+    Help1->addSeparator();
+    UpdateNotifications1 = Help1->addAction(QStringLiteral("Update Notifications"));
+    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1->setChecked(true);
+    UpdateNotifications1->setEnabled(false);
+    Help1->addSeparator();
+    Language1 = Help1->addAction(appImage(4), QStringLiteral("Language..."));
+    SendFeedback1 = Help1->addAction(appImage(3), QStringLiteral("Send &Feedback..."));
+    About1 = Help1->addAction(appImage(5), QStringLiteral("&About..."));
+    connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+    connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
+    // The item's check mark flips before triggered arrives; the handler
+    // decides from the mark it had, so undo Qt's flip first.
+    connect(UpdateNotifications1, &QAction::triggered, this, [this] {
+        UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
+        UpdateNotifications1Click();
+    });
+    connect(Language1, &QAction::triggered, this, &TAppForm::Language1Click);
+    connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
+    connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
+
+    PopupMenu1 = new QMenu(this);
+    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"));
+    Paste1 = PopupMenu1->addAction(QStringLiteral("Paste"));
+    PopupMenu2 = new QMenu(this);
+    Copy2 = PopupMenu2->addAction(QStringLiteral("Copy"));
+    Paste2 = PopupMenu2->addAction(QStringLiteral("Paste"));
+    connect(Copy1, &QAction::triggered, this, &TAppForm::Copy1Click);
+    connect(Paste1, &QAction::triggered, this, &TAppForm::Paste1Click);
+    connect(Copy2, &QAction::triggered, this, &TAppForm::Copy2Click);
+    connect(Paste2, &QAction::triggered, this, &TAppForm::Paste2Click);
+    connect(S1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(S1->viewport()->mapToGlobal(p)); });
+    connect(S2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->popup(S2->viewport()->mapToGlobal(p)); });
+
+    TimerChecker = new QTimer(this);
+    TimerChecker->setInterval(1000);
+    connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
+    TimerChecker->start();
+}
+
+void TAppForm::reportStartupError(const QString& message) {
+    startupErrors.append(message);
+    plat::userIO().messageBox(nullptr, errorBoxText(message), QString::fromLatin1(kApplicationTitle),
+                              plat::MsgIcon::Error, plat::MbOk);
+}
+
+void TAppForm::FormCreate() {
+    // Every step runs even when an earlier one reported an error, so the
+    // values, headers and captions exist once the window shows.
+    const QString exe = plat::executablePath();
+    try {
+        VersionInfo = plat::ReadVersionInfo(exe);
+        ShortVersion = shortVersionOf(plat::ReadFixedFileVersion(exe));
+    } catch (const plat::RtlError& e) {
+        VersionInfo = plat::TEXEVersionData{};
+        ShortVersion = QStringLiteral("0.0");
+        reportStartupError(e.message());
+    }
+    AppTitle = VersionInfo.CompanyName + QStringLiteral(" - ") + VersionInfo.ProductName;
+    setWindowTitle(AppTitle);
+
+    DataFolder = chooseDataFolder(plat::executableFolder(), plat::roamingAppDataFolder(), VersionInfo.CompanyName,
+                                  VersionInfo.ProductName);
+    const QString iniPath = DataFolder + QStringLiteral("settings.ini");
+    try {
+        SettingsIni = openSettingsIni(iniPath);
+    } catch (const plat::RtlError& e) {
+        SettingsIni = std::make_unique<plat::MemIniFile>(plat::MemIniFile::fromText(iniPath, QString()));
+        reportStartupError(e.message());
+    }
+
+    LoadLanguage(SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+
+    LoadedBlocks.clear();
+
+    AppFormatSettings = plat::systemFormatSettings();
+    ListSeparator = AppFormatSettings.listSeparator;
+    Results->setFormatSettings(AppFormatSettings);
+
+    // Thumb tracking: the grids scroll while the thumb is dragged.
+    S1->verticalScrollBar()->setTracking(true);
+    S2->verticalScrollBar()->setTracking(true);
+
+    S1Model->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
+                         Translate("Volume")});
+    for (int c = 0; c < 5; ++c) S1->setColumnWidth(c, ScaleDimension(55));
+    S2Model->setHeaders({Translate("Name"), Translate("Volume Limit"), Translate("Load Limit")});
+    for (int c = 0; c < 3; ++c) S2->setColumnWidth(c, ScaleDimension(85));
+
+    Button1->setText(Translate("Calculate"));
+    Button3->setText(Translate("Sample Values"));
+    Button10->setText(Translate("Save Results"));
+    Copy1->setText(Translate("Copy"));
+    Copy2->setText(Translate("Copy"));
+    Paste1->setText(Translate("Paste"));
+    Paste2->setText(Translate("Paste"));
+    File1->setTitle(Translate("File"));
+    Exit1->setText(Translate("Exit"));
+    Help1->setTitle(Translate("Help"));
+    Help2->setText(Translate("Online Help"));
+    UpdateNotifications1->setText(Translate("Update Notifications"));
+    Language1->setText(Translate("Language..."));
+    SendFeedback1->setText(Translate("Send Feedback..."));
+    About1->setText(Translate("About..."));
+    Label1->setText(Translate("List of Loads:"));
+    Label2->setText(Translate("List of Containers:"));
+    Label5->setText(Translate("Calculation Results:"));
+    Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"), Translate("Volume of Load"),
+                         Translate("Volume of Container")});
+    const int listWidths[4] = {120, 120, 120, 200};
+    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, listWidths[c]);
+
+    TotalBlockVolumeDegisti();
+    TotalContainerVolumeDegisti();
+
+    Button2->setToolTip(Translate("Clear"));
+    Button4->setToolTip(Translate("Clear"));
+    Button6->setToolTip(Translate("Load"));
+    Button8->setToolTip(Translate("Load"));
+    Button7->setToolTip(Translate("Save"));
+    Button9->setToolTip(Translate("Save"));
+
+    OpenDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") + Translate("Any File (*.*)") +
+                       QStringLiteral("|*.*");
+    SaveDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv");
+}
+
+// ---- table accessors ----
+
+qint64 TAppForm::BlockSayisi() const { return tables::entryCount(S1Model->cells()); }
+qint64 TAppForm::ContainerSayisi() const { return tables::entryCount(S2Model->cells()); }
+QString TAppForm::BlockName(qint64 hangisi) const { return S1Model->cell(tables::kBlockName, hangisi); }
+double TAppForm::BlockVolume(qint64 hangisi) const {
+    return tables::blockVolume(S1Model->cells(), hangisi, AppFormatSettings);
+}
+QString TAppForm::ContainerName(qint64 hangisi) const { return S2Model->cell(tables::kContainerName, hangisi); }
+double TAppForm::ContainerVolume(qint64 hangisi) const {
+    return tables::containerVolume(S2Model->cells(), hangisi, AppFormatSettings);
+}
+std::int32_t TAppForm::BlockLimitOfContainer(qint64 hangisi) const {
+    return tables::blockLimitOfContainer(S2Model->cells(), hangisi);
+}
+double TAppForm::TotalBlockVolume() const { return tables::totalBlockVolume(S1Model->cells(), AppFormatSettings); }
+double TAppForm::TotalContainerVolume() const {
+    return tables::totalContainerVolume(S2Model->cells(), AppFormatSettings);
+}
+qint64 TAppForm::TotalBlockLimitOfContainer() const { return tables::totalBlockLimitOfContainer(S2Model->cells()); }
+
+void TAppForm::HacimHesapla(qint64 SatirNo) {
+    S1Model->setCell(tables::kVolume, SatirNo,
+                     tables::volumeText(S1Model->cell(tables::kWidth, SatirNo),
+                                        S1Model->cell(tables::kLength, SatirNo),
+                                        S1Model->cell(tables::kHeight, SatirNo), AppFormatSettings));
+}
+
+void TAppForm::TotalBlockVolumeDegisti() {
+    setStatusText(1, plat::formatS(Translate("Total Load Volume: %s"),
+                                   plat::floatToStr(TotalBlockVolume(), plat::defaultFormatSettings())));
+}
+
+void TAppForm::TotalContainerVolumeDegisti() {
+    setStatusText(2, plat::formatS(Translate("Total Container Volume: %s"),
+                                   plat::floatToStr(TotalContainerVolume(), plat::defaultFormatSettings())));
+}
+
+bool TAppForm::ContainerDolumu(qint64 hangisi) const {
+    const TContainer& c = Containers[int(hangisi - 1)];
+    return c.TotalBlocks == c.MaxBlocks;
+}
+
+void TAppForm::BlockYuklendi(qint64 hangisi) { LoadedBlocks.append(QString::number(hangisi)); }
+
+bool TAppForm::BlockZatenYuklendimi(qint64 hangisi) const {
+    return LoadedBlocks.contains(QString::number(hangisi));
+}
+
+int TAppForm::ScaleDimensionAt(int X, int pixelsPerInch) { return plat::mulDiv(X, pixelsPerInch, 96); }
+
+int TAppForm::ScaleDimension(int X) const {
+    // Qt already maps the 96-DPI layout to the screen through its device
+    // pixel ratio; what is left to scale is the logical DPI it leaves over.
+    return ScaleDimensionAt(X, logicalDpiX());
+}
+
+void TAppForm::SetLanguageFile(const QString& Filename) {
+    SettingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), Filename);
+    SettingsIni->updateFile();
+}
+
+QString TAppForm::statusText(int panel) const { return StatusPanels[panel]->text(); }
+void TAppForm::setStatusText(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
+
+// ---- handlers ----
+
+void TAppForm::S1SetEditText(int, int ARow, const QString&) {
+    HacimHesapla(ARow);
+    TotalBlockVolumeDegisti();
+}
+
+void TAppForm::S2SetEditText(int, int, const QString&) { TotalContainerVolumeDegisti(); }
+
+void TAppForm::Button2Click() {
+    S1Model->clearAll();
+    TotalBlockVolumeDegisti();
+}
+
+void TAppForm::Button4Click() {
+    S2Model->clearAll();
+    TotalContainerVolumeDegisti();
+}
+
+void TAppForm::Button3Click() { fillSampleValues(*this); }
+
+bool TAppForm::calculationActive() const { return calculator_ != nullptr; }
+
+void TAppForm::Button1Click() {
+    if (Button1->text() == Translate("Calculate")) {
+        // A second click before the worker has switched the button to STOP
+        // (a fast double click) must not start a second calculation.
+        if (calculator_) return;
+        StopRequested.store(false, std::memory_order_release);
+        calculator_ = new TCalculator(this);
+        connect(calculator_, &QThread::finished, this, &TAppForm::calculatorEnded);
+        calculator_->start();
+    } else {
+        StopRequested.store(true, std::memory_order_release);
+    }
+}
+
+void TAppForm::calculatorEnded() {
+    if (!calculator_) return;
+    calculator_->wait();
+    calculator_->deleteLater();
+    calculator_ = nullptr;
+    emit calculationFinished();
+}
+
+void TAppForm::Button6Click() { exchange::openTableCommand(*this, *S1Model, tables::kBlockColumns, true); }
+void TAppForm::Button7Click() { exchange::saveTableCommand(*this, *S1Model, tables::kBlockColumns); }
+void TAppForm::Button8Click() { exchange::openTableCommand(*this, *S2Model, tables::kContainerColumns, false); }
+void TAppForm::Button9Click() { exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns); }
+void TAppForm::Button10Click() { exchange::saveResultsCommand(*this); }
+void TAppForm::Copy1Click() { exchange::copyCellCommand(*S1, *S1Model); }
+void TAppForm::Copy2Click() { exchange::copyCellCommand(*S2, *S2Model); }
+void TAppForm::Paste1Click() { exchange::pasteCellCommand(*this, *S1, *S1Model, true); }
+void TAppForm::Paste2Click() { exchange::pasteCellCommand(*this, *S2, *S2Model, false); }
+
+QString TAppForm::helpAddress(const QString& productName) {
+    const QString slug = productName.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    return QStringLiteral("http://") + QStringLiteral(LOADRIX_WEB_SITE) + QStringLiteral("/help/") + slug +
+           QLatin1Char('/');
+}
+
+void TAppForm::Help2Click() { plat::userIO().openUrl(QUrl(helpAddress(VersionInfo.ProductName))); }
+
+void TAppForm::Exit1Click() { close(); }
+
+void TAppForm::Language1Click() { showLanguageWindow(*this); }
+void TAppForm::SendFeedback1Click() {}
+void TAppForm::About1Click() {}
+void TAppForm::UpdateNotifications1Click() {
+    UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
+}
+void TAppForm::TimerCheckerTimer() {}
+
+void TAppForm::ListView1ColumnClick(int column) { Results->ListView1ColumnClick(column); }
+
+void TAppForm::FormResize() {
+    // The load side always takes half of the upper area.
+    const int half = Panel2->width() / 2;
+    Splitter2->setSizes({half, std::max(0, Panel2->width() - half - Splitter2->handleWidth())});
+}
+
+void TAppForm::FormShow() {
+    // Status bar at the very bottom, the progress bar directly above it:
+    // the layout keeps this order, nothing to move.
+}
+
+void TAppForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+
+bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShow_) {
+        firstShow_ = false;
+        FormShow();
+        FormResize();
+    }
+}
+
+void TAppForm::closeEvent(QCloseEvent* event) {
+    if (calculator_) {
+        // Closing during a calculation: stop the worker within the second.
+        calculator_->abort();
+        StopRequested.store(true, std::memory_order_release);
+        QDeadlineTimer deadline(1000);
+        while (!calculator_->wait(10) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}

@@ -1,0 +1,186 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "planning/grid.h"
+#include "planning/results.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class TCalculator;
+
+// The main window: the two tables with their buttons, the calculation
+// buttons, the results list, a progress bar, the status bar and the menus.
+// The table operations the calculator and the file commands use are public
+// methods; the controls are public fields as well, so the features that
+// build on this window (and their tests) reach them directly.
+class TAppForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TAppForm(QWidget* parent = nullptr);
+    ~TAppForm() override;
+
+    // ---- table accessors (UI thread) ----
+    qint64 BlockSayisi() const;
+    qint64 ContainerSayisi() const;
+    QString BlockName(qint64 hangisi) const;
+    double BlockVolume(qint64 hangisi) const;
+    QString ContainerName(qint64 hangisi) const;
+    double ContainerVolume(qint64 hangisi) const;
+    std::int32_t BlockLimitOfContainer(qint64 hangisi) const;
+    double TotalBlockVolume() const;
+    double TotalContainerVolume() const;
+    qint64 TotalBlockLimitOfContainer() const;
+    void HacimHesapla(qint64 SatirNo);
+    void TotalBlockVolumeDegisti();
+    void TotalContainerVolumeDegisti();
+
+    // ---- calculator state (see planning/calculator.h) ----
+    bool ContainerDolumu(qint64 hangisi) const;
+    void BlockYuklendi(qint64 hangisi);
+    bool BlockZatenYuklendimi(qint64 hangisi) const;
+
+    // X at the screen's pixels per inch over the design's 96, MulDiv rounding.
+    int ScaleDimension(int X) const;
+    static int ScaleDimensionAt(int X, int pixelsPerInch);
+
+    // Stores the chosen language file name and writes settings.ini at once.
+    // Raises plat::FileError when the file cannot be written.
+    void SetLanguageFile(const QString& Filename);
+
+    // Status-bar panel texts (0: calculator, 1: load total, 2: container total).
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+
+    // ---- handlers ----
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Copy1Click();
+    void Copy2Click();
+    void Paste1Click();
+    void Paste2Click();
+    void Help2Click();
+    void Exit1Click();
+    void Language1Click();
+    void SendFeedback1Click();
+    void About1Click();
+    void UpdateNotifications1Click();
+    void TimerCheckerTimer();
+    void S1SetEditText(int ACol, int ARow, const QString& Value);
+    void S2SetEditText(int ACol, int ARow, const QString& Value);
+    void ListView1ColumnClick(int column);
+    void FormResize();
+    void FormShow();
+
+    // The help address for a product name: base + lower-case slug + "/".
+    static QString helpAddress(const QString& productName);
+
+    // The running calculation, if any (one at a time).
+    TCalculator* calculator() const { return calculator_; }
+    // True from a click on Calculate until the calculation has ended.
+    bool calculationActive() const;
+
+    // ---- controls ----
+    QWidget* Panel6 = nullptr;
+    QPushButton* Button1 = nullptr;  // Calculate / STOP
+    QPushButton* Button3 = nullptr;  // Sample Values
+    QPushButton* Button10 = nullptr; // Save Results
+    QToolButton* Button2 = nullptr;  // Clear loads
+    QToolButton* Button6 = nullptr;  // Open loads
+    QToolButton* Button7 = nullptr;  // Save loads
+    QToolButton* Button4 = nullptr;  // Clear containers
+    QToolButton* Button8 = nullptr;  // Open containers
+    QToolButton* Button9 = nullptr;  // Save containers
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QTableView* S1 = nullptr;
+    QTableView* S2 = nullptr;
+    GridModel* S1Model = nullptr;
+    GridModel* S2Model = nullptr;
+    QTreeView* ListView1 = nullptr;
+    ResultsModel* Results = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QWidget* StatusBar1 = nullptr;
+    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+    QMenu* File1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* UpdateNotifications1 = nullptr;
+    QAction* Language1 = nullptr;
+    QAction* SendFeedback1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* Copy2 = nullptr;
+    QAction* Paste2 = nullptr;
+    QTimer* TimerChecker = nullptr;
+
+    // Dialog filters set at start-up; the file last chosen in each dialog.
+    QString OpenDialogFilter;
+    QString SaveDialogFilter;
+    QString OpenDialogFile;
+    QString SaveDialogFile;
+
+    // Errors reported while the window was created (also shown to the user).
+    QStringList startupErrors;
+
+signals:
+    // Emitted when a calculation has fully ended (worker gone).
+    void calculationFinished();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildLayout();
+    void buildMenus();
+    void reportStartupError(const QString& message);
+    void openCsv(GridModel* model, int columns, bool loads);
+    void saveCsv(GridModel* model, int columns);
+    void copyCell(QTableView* grid);
+    void pasteCell(QTableView* grid, bool loads);
+    void calculatorEnded();
+
+    TCalculator* calculator_ = nullptr;
+    bool starting_ = false;
+    bool firstShow_ = true;
+
+    friend class TCalculator;
+};
+
+// The main window of the running program (set while it exists).
+extern TAppForm* AppForm;
+
+// An image of the main window's image list by index (exit, help, ...).
+QIcon appImage(int index);

@@ -1,0 +1,3 @@
+#include "i18n/languagecommand.h"
+
+void showLanguageWindow(TAppForm&) {}

@@ -1,0 +1,173 @@
+#include "planning/calculator.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "planning/tables.h"
+#include "platform/rtlerror.h"
+#include "platform/userio.h"
+
+QVector<TContainer> Containers;
+QStringList LoadedBlocks;
+std::atomic<bool> StopRequested{false};
+
+namespace {
+struct Aborted {};
+
+// The window's tables as the search sees them.
+class FormTableSource : public TableSource {
+public:
+    FormTableSource(TAppForm* form, std::function<void(const std::function<void()>&)> handOver)
+        : form_(form), handOver_(std::move(handOver)) {}
+
+    void refresh() override {
+        const quint64 c1 = form_->S1Model->changeCount();
+        const quint64 c2 = form_->S2Model->changeCount();
+        if (c1 == seen1_ && c2 == seen2_) return;
+        handOver_([this] {
+            s1_ = form_->S1Model->cells();
+            s2_ = form_->S2Model->cells();
+            seen1_ = form_->S1Model->changeCount();
+            seen2_ = form_->S2Model->changeCount();
+        });
+        ++version_;
+    }
+
+private:
+    TAppForm* form_;
+    std::function<void(const std::function<void()>&)> handOver_;
+    quint64 seen1_ = ~quint64(0), seen2_ = ~quint64(0);
+};
+}  // namespace
+
+TCalculator::TCalculator(TAppForm* form, std::uint64_t seed) : form_(form), seed_(seed) {}
+
+void TCalculator::handOver(const std::function<void()>& f) {
+    if (aborting()) throw Aborted{};
+    QMetaObject::invokeMethod(form_, f, Qt::BlockingQueuedConnection);
+    if (aborting()) throw Aborted{};
+}
+
+void TCalculator::busyHandOver() {
+    handOver([this] {
+        form_->Button1->setText(Translate(QStringLiteral("STOP")));
+        form_->Button1->setIcon(appImage(50));
+        form_->setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
+        form_->ProgressBar1->setRange(0, 0);  // marquee
+        form_->ProgressBar1->setVisible(true);
+    });
+}
+
+void TCalculator::idleHandOver() {
+    handOver([this] {
+        form_->ProgressBar1->setRange(0, 100);
+        form_->ProgressBar1->setVisible(false);
+        form_->Button1->setText(Translate(QStringLiteral("Calculate")));
+        form_->Button1->setIcon(appImage(49));
+        form_->Button10->setEnabled(true);
+        form_->Button10->setIcon(appImage(51));
+    });
+}
+
+void TCalculator::run() {
+    try {
+        CalculateNow();
+    } catch (const Aborted&) {
+        // The window is closing: nothing more to show.
+    } catch (const std::exception& e) {
+        const auto* rtl = dynamic_cast<const plat::RtlError*>(&e);
+        const QString message = rtl ? rtl->message() : QString::fromLocal8Bit(e.what());
+        try {
+            handOver([this, message] {
+                plat::userIO().messageBox(form_, message, Translate(QStringLiteral("WARNING")),
+                                          plat::MsgIcon::Warning, plat::MbOk);
+            });
+            idleHandOver();
+            handOver([] {
+                while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+            });
+        } catch (const Aborted&) {
+        }
+    }
+}
+
+void TCalculator::CalculateNow() {
+    FormTableSource source(form_, [this](const std::function<void()>& f) { handOver(f); });
+    source.refresh();
+    const plat::FormatSettings fs = AppFormatSettings;
+    const qint64 blocks = tables::entryCount(source.loads());
+    const qint64 boxes = tables::entryCount(source.containers());
+    const std::int32_t L = std::int32_t(blocks);
+    const std::int32_t C = std::int32_t(boxes);
+
+    QString refusal;
+    if (L == 0)
+        refusal = QStringLiteral("Please add loads!");
+    else if (C == 0)
+        refusal = QStringLiteral("Please add containers!");
+    else if (!(tables::totalBlockVolume(source.loads(), fs) <= tables::totalContainerVolume(source.containers(), fs)))
+        refusal = QStringLiteral("Insufficient container volume!");
+    else if (tables::totalBlockLimitOfContainer(source.containers()) < blocks)
+        refusal = QStringLiteral("Insufficient load limit!");
+    if (!refusal.isEmpty()) {
+        // A refused calculation is not a success: the warning, and the
+        // status, the results and Save Results stay as they were.
+        handOver([this, refusal] {
+            plat::userIO().messageBox(form_, Translate(refusal), Translate(QStringLiteral("WARNING")),
+                                      plat::MsgIcon::Warning, plat::MbOk);
+        });
+        return;
+    }
+
+    busyHandOver();
+    handOver([this] {
+        ResultsModel::resetSortState();
+        form_->Results->clear();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    });
+
+    RandomSource random(seed_);
+    SearchKernel kernel(source, fs, random);
+    for (;;) {
+        if (StopRequested.load(std::memory_order_acquire) || aborting()) break;
+        const bool complete = kernel.attempt(L, C);
+        attempts_.store(kernel.attempts(), std::memory_order_relaxed);
+        if (complete) break;
+    }
+    if (aborting()) throw Aborted{};
+
+    // Listing: every placed load of the last attempt, per container in slot order.
+    const QVector<TContainer> result = kernel.containers();
+    QStringList loaded;
+    for (std::int32_t b : kernel.placedOrder()) loaded.append(QString::number(b));
+    handOver([this, result, loaded, C] {
+        Containers = result;
+        LoadedBlocks = loaded;
+        QVector<ResultRow> rows;
+        for (std::int32_t n = 1; n <= C; ++n) {
+            const TContainer& box = result[n - 1];
+            const QString name = form_->ContainerName(n);
+            const QString total = plat::floatToStr(box.TotalVolume, AppFormatSettings);
+            for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
+                rows.append({name, box.CBlocks[s].Name, plat::floatToStr(box.CBlocks[s].Volume, AppFormatSettings),
+                             total});
+        }
+        form_->Results->addRows(rows);
+    });
+
+    // End step.
+    handOver([this] {
+        form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)
+                                    ? Translate(QStringLiteral("Operation STOPPED!"))
+                                    : Translate(QStringLiteral("Success")));
+    });
+    idleHandOver();
+    handOver([] {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+#include <functional>
+
+#include "planning/searchkernel.h"
+
+class TAppForm;
+
+// Calculator state, one set for the whole program (only one calculation runs
+// at a time). Containers and LoadedBlocks hold the last attempt and are left
+// in place after the calculation; the worker publishes them when it lists.
+extern QVector<TContainer> Containers;
+extern QStringList LoadedBlocks;
+extern std::atomic<bool> StopRequested;
+
+// One calculation on a worker thread. It reads the tables and writes the
+// window only through blocking hand-overs to the UI thread; the tables are
+// read from a copy that is refreshed (one hand-over) only when a table has
+// changed since the copy was taken.
+class TCalculator : public QThread {
+    Q_OBJECT
+public:
+    explicit TCalculator(TAppForm* form, std::uint64_t seed = RandomSource::freshSeed());
+
+    // Asks the worker to end as soon as possible, skipping every later
+    // hand-over (the window is closing).
+    void abort() { aborting_.store(true, std::memory_order_release); }
+    bool aborting() const { return aborting_.load(std::memory_order_acquire); }
+
+    // Attempts made by this calculation.
+    std::int64_t attemptsMade() const { return attempts_.load(std::memory_order_relaxed); }
+
+protected:
+    void run() override;  // Execute
+
+private:
+    void CalculateNow();
+    // Runs f on the UI thread and waits for it; throws Aborted when closing.
+    void handOver(const std::function<void()>& f);
+    void busyHandOver();
+    void idleHandOver();
+
+    TAppForm* form_;
+    std::uint64_t seed_;
+    std::atomic<bool> aborting_{false};
+    std::atomic<std::int64_t> attempts_{0};
+};

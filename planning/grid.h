@@ -1,0 +1,57 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <atomic>
+
+#include "planning/gridcells.h"
+
+// The cells of one table as a Qt model. Two ways to write a cell: the
+// in-place editor (setData, which announces the edit through cellEdited) and
+// setCell for every other writer (no edit event). Every change of any cell,
+// whoever wrote it, raises changeCount, which readers on other threads use to
+// tell whether their copy of the cells is still current.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    GridModel(int columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Data rows are 1..999 (model row = row - 1); row 0 is the header.
+    QString cell(int col, qint64 row) const;
+    void setCell(int col, qint64 row, const QString& text);
+    void setHeaders(const QStringList& headers);
+    QString header(int col) const { return headers_.value(col); }
+    // Empties every data cell (one change notification).
+    void clearAll();
+
+    const GridCells& cells() const { return cells_; }
+    quint64 changeCount() const { return changes_.load(std::memory_order_acquire); }
+
+signals:
+    // The in-place editor stored value into (col, row).
+    void cellEdited(int col, int row, const QString& value);
+
+private:
+    GridCells cells_;
+    QStringList headers_;
+    std::atomic<quint64> changes_{0};
+};
+
+// Line editor that commits on every keystroke, so the volume and the total
+// follow the typing.
+class LiveEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};

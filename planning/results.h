@@ -1,0 +1,56 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+#include <array>
+
+#include "platform/numconv.h"
+
+// Sort state of the results list, program-wide.
+extern int SortColumn;
+extern bool SortDescending;
+
+// One row of the results list: caption (container name) and three sub-items.
+using ResultRow = std::array<QString, 4>;
+
+// The comparison of two rows under the current sort state: negative when a
+// goes first. Columns 0 and 1 compare as text folding only a-z; columns 2 and
+// 3 as numbers within a relative tolerance.
+int ListView1Compare(const ResultRow& a, const ResultRow& b, const plat::FormatSettings& fs);
+// Text comparison over UTF-16 code units with a-z taken as A-Z.
+int compareTextAZ(const QString& a, const QString& b);
+
+// The results list. It starts in the no-sorting mode (rows in the order
+// added); the first header click switches it to the text-sort mode for the
+// rest of the run, in which every added row is sorted into place.
+class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultsModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setHeaders(const QStringList& headers);
+    void setFormatSettings(const plat::FormatSettings& fs) { fs_ = fs; }
+
+    void clear();
+    void addRow(const ResultRow& row);
+    void addRows(const QVector<ResultRow>& rows);
+    // The header-click handler.
+    void ListView1ColumnClick(int column);
+    // The calculator's reset before it refills the list.
+    static void resetSortState();
+
+    bool textSortMode() const { return sorted_; }
+    const QVector<ResultRow>& rows() const { return rows_; }
+
+private:
+    void sortAll();
+    QVector<ResultRow> rows_;
+    QStringList headers_;
+    plat::FormatSettings fs_;
+    bool sorted_ = false;
+};

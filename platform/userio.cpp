@@ -1,0 +1,132 @@
+#include "platform/userio.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+
+namespace plat {
+namespace {
+UserIO* current = nullptr;
+
+// "Text (*.csv)|*.csv|Any (*.*)|*.*" to Qt's "Text (*.csv);;Any (*.*)".
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i];
+        if (!label.contains(QLatin1Char('('))) label += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        out.append(label);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExtension(QString file, const QString& ext) {
+    if (file.isEmpty() || ext.isEmpty()) return file;
+    const QString base = file.section(QLatin1Char('/'), -1);
+    if (!base.contains(QLatin1Char('.'))) file += QLatin1Char('.') + ext;
+    return file;
+}
+}  // namespace
+
+UserIO& userIO() {
+    static WidgetUserIO real;
+    return current ? *current : real;
+}
+
+void setUserIO(UserIO* io) { current = io; }
+
+int WidgetUserIO::messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                             int buttons, const QStringList& buttonCaptions) {
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // texts from files or servers are never rich text
+    box.setText(text);
+    box.setWindowTitle(caption);
+    switch (icon) {
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+    }
+    struct Pair {
+        int ours;
+        QMessageBox::StandardButton qt;
+    };
+    static const Pair order[] = {{MbYes, QMessageBox::Yes}, {MbNo, QMessageBox::No}, {MbOk, QMessageBox::Ok},
+                                 {MbCancel, QMessageBox::Cancel}};
+    int captionIndex = 0;
+    for (const Pair& p : order) {
+        if (!(buttons & p.ours)) continue;
+        QAbstractButton* b = box.addButton(p.qt);
+        if (captionIndex < buttonCaptions.size()) b->setText(buttonCaptions[captionIndex]);
+        ++captionIndex;
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const Pair& p : order)
+        if (p.qt == clicked) return p.ours;
+    return (buttons & MbCancel) ? MbCancel : (buttons & MbNo) ? MbNo : MbOk;
+}
+
+QString WidgetUserIO::openFileName(QWidget* parent, const FileDialogRequest& r) {
+    QFileDialog dlg(parent, QString(), r.initialFile, qtFilter(r.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+    dlg.setDefaultSuffix(r.defaultExtension);
+    if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension);
+}
+
+QString WidgetUserIO::saveFileName(QWidget* parent, const FileDialogRequest& r) {
+    QFileDialog dlg(parent, QString(), r.initialFile, qtFilter(r.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(r.defaultExtension);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension);
+}
+
+bool WidgetUserIO::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool WidgetUserIO::startDetached(const QString& program, const QStringList& args, const QString& workDir) {
+    return QProcess::startDetached(program, args, workDir);
+}
+
+void WidgetUserIO::beep() { QApplication::beep(); }
+
+int RecordingUserIO::messageBox(QWidget*, const QString& text, const QString& caption, MsgIcon icon, int buttons,
+                                const QStringList& buttonCaptions) {
+    messages.append({text, caption, icon, buttons, buttonCaptions});
+    if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
+    for (int b : {MbYes, MbOk, MbNo, MbCancel})
+        if (buttons & b) return b;
+    return MbOk;
+}
+
+QString RecordingUserIO::openFileName(QWidget*, const FileDialogRequest& request) {
+    openRequests.append(request);
+    return nextOpenFiles.isEmpty() ? QString() : nextOpenFiles.takeFirst();
+}
+
+QString RecordingUserIO::saveFileName(QWidget*, const FileDialogRequest& request) {
+    saveRequests.append(request);
+    return nextSaveFiles.isEmpty() ? QString() : nextSaveFiles.takeFirst();
+}
+
+bool RecordingUserIO::openUrl(const QUrl& url) {
+    openedUrls.append(url);
+    return openUrlResult;
+}
+
+bool RecordingUserIO::startDetached(const QString& program, const QStringList& args, const QString& workDir) {
+    started.append({program, args, workDir});
+    return startResult;
+}
+
+}  // namespace plat

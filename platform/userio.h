@@ -1,0 +1,103 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace plat {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+// Message box buttons, combinable; the answer is one of them.
+enum MsgButton { MbOk = 1, MbCancel = 2, MbYes = 4, MbNo = 8 };
+
+struct FileDialogRequest {
+    QString filter;            // "CSV File (*.csv)|*.csv|Any File (*.*)|*.*"
+    QString defaultExtension;  // "csv": added when the typed name has none
+    QString initialFile;       // the file last chosen in this dialog
+    bool confirmOverwrite = false;
+};
+
+// Everything that shows something to the user or asks the user goes through
+// this one object, so tests can record and answer instead of blocking.
+class UserIO {
+public:
+    virtual ~UserIO() = default;
+    // A modal message box; returns the button that closed it. buttonCaptions,
+    // when given, replace the buttons' captions in their order.
+    virtual int messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                           int buttons = MbOk, const QStringList& buttonCaptions = {}) = 0;
+    // Open and save dialogs; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The desktop's "open" for a web address or a local file; false on failure.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts a program detached from this one; false when it could not start.
+    virtual bool startDetached(const QString& program, const QStringList& args, const QString& workDir) = 0;
+    virtual void beep() = 0;
+};
+
+// The current object (a real one with Qt dialogs unless replaced).
+UserIO& userIO();
+// Replaces the current object; nullptr restores the real one. Not owned.
+void setUserIO(UserIO* io);
+
+// The real implementation on Qt widgets.
+class WidgetUserIO : public UserIO {
+public:
+    int messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, int buttons,
+                   const QStringList& buttonCaptions) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool openUrl(const QUrl& url) override;
+    bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override;
+    void beep() override;
+};
+
+// Records every call and answers from queues prepared by the test.
+class RecordingUserIO : public UserIO {
+public:
+    struct Message {
+        QString text, caption;
+        MsgIcon icon;
+        int buttons;
+        QStringList buttonCaptions;
+    };
+    QList<Message> messages;
+    QList<FileDialogRequest> openRequests, saveRequests;
+    QList<QUrl> openedUrls;
+    struct Started {
+        QString program;
+        QStringList args;
+        QString workDir;
+    };
+    QList<Started> started;
+    int beeps = 0;
+
+    QList<int> nextAnswers;         // message box answers; default: the first button offered
+    QStringList nextOpenFiles;      // "" = cancel; default: cancel
+    QStringList nextSaveFiles;      // "" = cancel; default: cancel
+    bool openUrlResult = true;
+    bool startResult = true;
+
+    int messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, int buttons,
+                   const QStringList& buttonCaptions) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool openUrl(const QUrl& url) override;
+    bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override;
+    void beep() override { ++beeps; }
+};
+
+// Installs a recorder for the life of a scope.
+class ScopedUserIO {
+public:
+    explicit ScopedUserIO(UserIO* io) { setUserIO(io); }
+    ~ScopedUserIO() { setUserIO(nullptr); }
+    ScopedUserIO(const ScopedUserIO&) = delete;
+    ScopedUserIO& operator=(const ScopedUserIO&) = delete;
+};
+
+}  // namespace plat
