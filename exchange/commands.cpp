@@ -1,11 +1,181 @@
 #include "exchange/commands.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "exchange/csv.h"
+#include "i18n/catalogue.h"
+#include "planning/grid.h"
+#include "planning/gridcells.h"
+#include "planning/tables.h"
+#include "platform/numconv.h"
+#include "platform/rtlerror.h"
+#include "platform/textfile.h"
+#include "platform/userio.h"
+
 namespace exchange {
 
-void saveTableCommand(TAppForm&, GridModel&, int) {}
-void openTableCommand(TAppForm&, GridModel&, int, bool) {}
-void saveResultsCommand(TAppForm&) {}
-void copyCellCommand(QTableView&, GridModel&) {}
-void pasteCellCommand(TAppForm&, QTableView&, GridModel&, bool) {}
+namespace {
+
+QString applicationTitle() { return QString::fromLatin1(kApplicationTitle); }
+
+// An error box in the style of the window system's standard one.
+void showError(TAppForm& form, const QString& text) {
+    plat::userIO().messageBox(&form, text, applicationTitle(), plat::MsgIcon::Error, plat::MbOk);
+}
+
+// The shared save dialog; remembers the chosen file. Empty when cancelled.
+QString askSaveFile(TAppForm& form) {
+    plat::FileDialogRequest request;
+    request.filter = form.SaveDialogFilter;
+    request.defaultExtension = QStringLiteral("csv");
+    request.initialFile = form.SaveDialogFile;
+    request.confirmOverwrite = true;
+    const QString file = plat::userIO().saveFileName(&form, request);
+    if (!file.isEmpty()) form.SaveDialogFile = file;
+    return file;
+}
+
+QString askOpenFile(TAppForm& form) {
+    plat::FileDialogRequest request;
+    request.filter = form.OpenDialogFilter;
+    request.defaultExtension = QStringLiteral("csv");
+    request.initialFile = form.OpenDialogFile;
+    request.confirmOverwrite = false;
+    const QString file = plat::userIO().openFileName(&form, request);
+    if (!file.isEmpty()) form.OpenDialogFile = file;
+    return file;
+}
+
+// Writes the lines; a failure is reported, and an existing file keeps its content.
+void saveLines(TAppForm& form, const QString& path, const QStringList& lines) {
+    QString reason;
+    if (writeWholeFile(path, csvFileBytes(lines), reason)) return;
+    showError(form, plat::formatS(Translate(QStringLiteral("The file %s could not be saved.")),
+                                  QDir::toNativeSeparators(path)) +
+                        QStringLiteral("\n\n") + reason);
+}
+
+void refreshTotal(TAppForm& form, bool loads) {
+    if (loads)
+        form.TotalBlockVolumeDegisti();
+    else
+        form.TotalContainerVolumeDegisti();
+}
+
+// The top-left cell of the table's selection, or its current cell when
+// nothing is selected, as (column, data row); false when there is none.
+bool selectedCell(const QTableView& grid, int& col, int& row) {
+    QModelIndex topLeft;
+    if (const QItemSelectionModel* selection = grid.selectionModel()) {
+        for (const QItemSelectionRange& range : selection->selection()) {
+            if (!topLeft.isValid() || range.top() < topLeft.row() ||
+                (range.top() == topLeft.row() && range.left() < topLeft.column()))
+                topLeft = range.topLeft();
+        }
+    }
+    if (!topLeft.isValid()) topLeft = grid.currentIndex();
+    if (!topLeft.isValid()) return false;
+    col = topLeft.column();
+    row = topLeft.row() + 1;
+    return true;
+}
+
+}  // namespace
+
+void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
+    const QString path = askSaveFile(form);
+    if (path.isEmpty()) return;
+    QStringList lines;
+    QStringList fields;
+    for (int row = 1; row <= GridCells::kDataRows; ++row) {
+        // The column-1 cell (width, volume limit) decides whether a row is saved.
+        if (model.cell(1, row).isEmpty()) continue;
+        fields.clear();
+        for (int col = 0; col < columns; ++col) fields.append(model.cell(col, row));
+        lines.append(csvLine(fields, ListSeparator));
+    }
+    saveLines(form, path, lines);
+}
+
+void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads) {
+    const QString path = askOpenFile(form);
+    if (path.isEmpty()) return;
+    if (loads)
+        form.Button2Click();
+    else
+        form.Button4Click();
+
+    QString text;
+    try {
+        text = decodeCsvText(plat::readFileBytes(path));
+    } catch (const plat::RtlError& e) {
+        showError(form, errorBoxText(e.message()));
+        return;
+    }
+
+    CsvReader reader(text, ListSeparator);
+    QStringList fields;
+    int row = 0;
+    while (row < GridCells::kDataRows && reader.next(fields)) {
+        if (fields.isEmpty()) {
+            showError(form, plat::formatS(Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
+                                          QString::number(reader.lineNumber())));
+            return;
+        }
+        ++row;
+        // Columns without a field stay empty: Clear has emptied them.
+        for (int col = 0; col < columns && col < fields.size(); ++col) model.setCell(col, row, fields[col]);
+    }
+    refreshTotal(form, loads);
+
+    // The table has no room for more; they are counted, not kept.
+    qsizetype notLoaded = 0;
+    while (reader.next(fields)) ++notLoaded;
+    if (notLoaded > 0)
+        plat::userIO().messageBox(
+            &form,
+            plat::formatS(Translate(QStringLiteral("The file has more lines than the table has rows. Lines not loaded: %s")),
+                          QString::number(notLoaded)),
+            Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning, plat::MbOk);
+}
+
+void saveResultsCommand(TAppForm& form) {
+    const QString path = askSaveFile(form);
+    if (path.isEmpty()) return;
+    // The header is written as translated, without quoting.
+    QStringList lines{QStringList{Translate(QStringLiteral("Name of Container")),
+                                  Translate(QStringLiteral("Name of Load")),
+                                  Translate(QStringLiteral("Volume of Load")),
+                                  Translate(QStringLiteral("Volume of Container"))}
+                          .join(ListSeparator)};
+    for (const ResultRow& r : form.Results->rows())
+        lines.append(csvLine({r[0], r[1], r[2], r[3]}, ListSeparator));
+    saveLines(form, path, lines);
+}
+
+void copyCellCommand(QTableView& grid, GridModel& model) {
+    int col = 0, row = 0;
+    if (!selectedCell(grid, col, row)) return;
+    QGuiApplication::clipboard()->setText(model.cell(col, row));
+}
+
+void pasteCellCommand(TAppForm& form, QTableView& grid, GridModel& model, bool loads) {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) return;
+    int col = 0, row = 0;
+    if (!selectedCell(grid, col, row)) return;
+    model.setCell(col, row, text);
+    // Keep the table consistent: a new dimension gives a new volume; a pasted
+    // volume stays as pasted. Any paste may change the total.
+    if (loads && (col == tables::kWidth || col == tables::kLength || col == tables::kHeight))
+        form.HacimHesapla(row);
+    refreshTotal(form, loads);
+}
 
 }  // namespace exchange

@@ -1,0 +1,177 @@
+#include "exchange/csv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/rtlerror.h"
+#include "platform/textfile.h"
+
+namespace exchange {
+
+namespace {
+constexpr QChar kQuote = QLatin1Char('"');
+constexpr QChar kCR = QLatin1Char('\r');
+constexpr QChar kLF = QLatin1Char('\n');
+}  // namespace
+
+QString CsvQuote(const QString& field, QChar separator) {
+    bool quote = false;
+    for (const QChar c : field) {
+        if (c == separator || c == kQuote || c == kCR || c == kLF) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) return field;
+    QString out;
+    out.reserve(field.size() + 2);
+    out += kQuote;
+    for (const QChar c : field) {
+        if (c == kQuote) out += kQuote;
+        out += c;
+    }
+    out += kQuote;
+    return out;
+}
+
+QString csvLine(const QStringList& fields, QChar separator) {
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += separator;
+        line += CsvQuote(fields[i], separator);
+    }
+    return line;
+}
+
+QByteArray csvFileBytes(const QStringList& lines) {
+    QString text;
+    qsizetype size = 0;
+    for (const QString& line : lines) size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+QString decodeCsvText(const QByteArray& bytes) {
+    try {
+        return plat::decodeUtf8Strict(bytes);
+    } catch (const plat::RtlError&) {
+        return plat::decodeByBom(bytes);
+    }
+}
+
+CsvReader::CsvReader(const QString& text, QChar separator) : text_(text), sep_(separator) {}
+
+bool CsvReader::isLineBreak(qsizetype i) const { return text_[i] == kCR || text_[i] == kLF; }
+
+bool CsvReader::endsField(qsizetype i) const { return i >= text_.size() || text_[i] == sep_ || isLineBreak(i); }
+
+void CsvReader::skipLineBreak() {
+    if (text_[pos_] == kCR && pos_ + 1 < text_.size() && text_[pos_ + 1] == kLF) ++pos_;
+    ++pos_;
+    ++nextLine_;
+}
+
+bool CsvReader::readQuoted(QString& field) {
+    // pos_ is at the opening quote. Nothing is consumed unless the field closes.
+    QString value;
+    qsizetype lineBreaks = 0;
+    const qsizetype n = text_.size();
+    qsizetype i = pos_ + 1;
+    while (i < n) {
+        const QChar c = text_[i];
+        if (c == kQuote) {
+            if (i + 1 < n && text_[i + 1] == kQuote) {
+                value += kQuote;
+                i += 2;
+                continue;
+            }
+            if (!endsField(i + 1)) return false;
+            field = value;
+            pos_ = i + 1;
+            nextLine_ += lineBreaks;
+            return true;
+        }
+        if (c == kLF || (c == kCR && !(i + 1 < n && text_[i + 1] == kLF))) ++lineBreaks;
+        value += c;
+        ++i;
+    }
+    return false;
+}
+
+QString CsvReader::readPlain() {
+    const qsizetype start = pos_;
+    while (!endsField(pos_)) ++pos_;
+    return text_.mid(start, pos_ - start);
+}
+
+bool CsvReader::next(QStringList& fields) {
+    fields.clear();
+    if (atEnd()) return false;
+    lineNumber_ = nextLine_;
+    if (isLineBreak(pos_)) {
+        skipLineBreak();
+        return true;
+    }
+    for (;;) {
+        QString field;
+        if (text_[pos_] != kQuote || !readQuoted(field)) field = readPlain();
+        fields.append(field);
+        if (atEnd()) return true;
+        if (text_[pos_] == sep_) {
+            ++pos_;
+            // A separator at the end of the line: the empty field after it is not counted.
+            if (atEnd()) return true;
+            if (isLineBreak(pos_)) {
+                skipLineBreak();
+                return true;
+            }
+            continue;
+        }
+        skipLineBreak();
+        return true;
+    }
+}
+
+QList<QStringList> parseCsv(const QString& text, QChar separator) {
+    QList<QStringList> lines;
+    CsvReader reader(text, separator);
+    QStringList fields;
+    while (reader.next(fields)) lines.append(fields);
+    return lines;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() || !device.flush()) {
+            reason = device.errorString();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    // commit() alone does not notice a failure of its own final flush, so
+    // flush first and discard the temporary file when that fails.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,207 @@
+// Start-up values: version block, data folder, settings store, main window creation.
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "platform/files.h"
+#include "platform/rtlerror.h"
+#include "platform/userio.h"
+#include "platform/versioninfo.h"
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void versionInfoOfTheBuiltExecutable() {
+        const plat::TEXEVersionData v = plat::ReadVersionInfo(LOADRIX_EXECUTABLE);
+        QCOMPARE(v.CompanyName, QStringLiteral("TORVANE"));
+        QCOMPARE(v.ProductName, QStringLiteral("Loadrix"));
+        QVERIFY(v.FileVersion.count('.') == 3);
+        QCOMPARE(v.OriginalFileName, QStringLiteral("loadrix"));  // entry spelled OriginalFilename
+        QVERIFY(v.PrivateBuild.isEmpty());                        // missing entry stays empty
+        const plat::FixedFileVersion fixed = plat::ReadFixedFileVersion(LOADRIX_EXECUTABLE);
+        QCOMPARE(shortVersionOf(fixed), v.FileVersion.section('.', 0, 1));
+    }
+
+    void versionInfoErrors_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("code");
+        QTest::newRow("file without a block") << QStringLiteral(LOADRIX_TEST_DATA "/catalogue/guess/LanguageCodes.csv")
+                                              << 1813;
+        QTest::newRow("ELF file without a block") << QStringLiteral("/bin/sh") << 1813;
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/loadrix") << 2;
+    }
+    void versionInfoErrors() {
+        QFETCH(QString, path);
+        QFETCH(int, code);
+        try {
+            plat::ReadVersionInfo(path);
+            QFAIL("no error raised");
+        } catch (const plat::OSError& e) {
+            QCOMPARE(e.code(), code);
+            QVERIFY2(e.message().startsWith(QStringLiteral("System Error.  Code: %1.\n").arg(code)),
+                     qPrintable(e.message()));
+        }
+    }
+
+    void shortVersion_data() {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.5.0.0") << 1 << 5 << "1.5";
+        QTest::newRow("10.0.3.7") << 10 << 0 << "10.0";
+    }
+    void shortVersion() {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(QString, text);
+        plat::FixedFileVersion v;
+        v.parts = {quint16(major), quint16(minor), 3, 7};
+        QCOMPARE(shortVersionOf(v), text);
+    }
+
+    void dataFolderBesideAWritableProgram() {
+        QTemporaryDir exe, appData;
+        QCOMPARE(chooseDataFolder(exe.path(), appData.path(), "TORVANE", "Loadrix"), exe.path() + "/");
+        QVERIFY(!QFile::exists(exe.path() + "/chk.tmp"));
+        QVERIFY(!QFile::exists(appData.path() + "/TORVANE"));
+    }
+
+    void dataFolderFallsBackToThePerUserFolder_data() {
+        QTest::addColumn<bool>("chkTmpPresent");
+        QTest::newRow("program folder missing/unwritable") << false;
+        QTest::newRow("chk.tmp already in the program folder") << true;
+    }
+    void dataFolderFallsBackToThePerUserFolder() {
+        QFETCH(bool, chkTmpPresent);
+        QTemporaryDir exe, appData;
+        QString exeFolder = exe.path() + "/missing";
+        if (chkTmpPresent) {
+            exeFolder = exe.path();
+            QFile f(exeFolder + "/chk.tmp");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString folder = chooseDataFolder(exeFolder, appData.path(), "TORVANE", "Loadrix");
+        QCOMPARE(folder, appData.path() + "/TORVANE/Loadrix/");
+        QVERIFY(QFileInfo(folder).isDir());
+        if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
+    }
+
+    void corruptSettingsAreDeletedAndStartEmpty() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/settings.ini";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\r\nLanguageFile=Germ\xff\xfe.lang.txt\r\n");
+        f.close();
+        auto ini = openSettingsIni(path);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(ini->readString("Settings", "LanguageFile", "none"), QStringLiteral("none"));
+    }
+
+    void settingsKeepOtherSectionsWhenWritten() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/settings.ini";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; comment\r\n[Other]\r\nkey = 1\r\n[settings]\r\nlanguagefile=A.lang.txt\r\n");
+        f.close();
+        auto ini = openSettingsIni(path);
+        QCOMPARE(ini->readString("Settings", "LanguageFile", ""), QStringLiteral("A.lang.txt"));
+        ini->writeString("Settings", "LanguageFile", "French.lang.txt");
+        ini->updateFile();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF[Other]\r\nkey=1\r\n\r\n[settings]\r\n"
+                                         "LanguageFile=French.lang.txt\r\n\r\n"));
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full stop added") << "System Error.  Code: 2.\nNo such file" << "System Error.  Code: 2.\nNo such file.";
+        QTest::newRow("punctuation kept") << "Bad!" << "Bad!";
+    }
+    void errorBoxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::errorBoxText(message), shown);
+    }
+
+    void scaleDimension_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("ppi");
+        QTest::addColumn<int>("scaled");
+        QTest::newRow("96") << 55 << 96 << 55;
+        QTest::newRow("144") << 55 << 144 << 83;
+        QTest::newRow("120 loads") << 55 << 120 << 69;
+        QTest::newRow("120 containers") << 85 << 120 << 106;
+    }
+    void scaleDimension() {
+        QFETCH(int, x);
+        QFETCH(int, ppi);
+        QFETCH(int, scaled);
+        QCOMPARE(TAppForm::ScaleDimensionAt(x, ppi), scaled);
+    }
+
+    void helpAddress() {
+        QVERIFY(TAppForm::helpAddress("Loadrix").startsWith("http://"));
+        QVERIFY(TAppForm::helpAddress("Loadrix").endsWith("/help/loadrix/"));
+        QVERIFY(TAppForm::helpAddress("Load Planner Pro").endsWith("/help/load-planner-pro/"));
+    }
+
+    // The window comes up complete: values, headers, captions, totals, filters.
+    void mainWindowCreation() {
+        plat::RecordingUserIO io;
+        plat::ScopedUserIO scoped(&io);
+        TAppForm form;
+        QVERIFY2(io.messages.isEmpty(), qPrintable(io.messages.value(0).text));
+        QCOMPARE(AppTitle, QStringLiteral("TORVANE - Loadrix"));
+        QCOMPARE(form.windowTitle(), AppTitle);
+        QCOMPARE(DataFolder, plat::executableFolder() + "/");
+        QVERIFY(SettingsIni);
+        QCOMPARE(form.S1Model->header(4), QStringLiteral("Volume"));
+        QCOMPARE(form.S2Model->header(2), QStringLiteral("Load Limit"));
+        QCOMPARE(form.S1->columnWidth(0), form.ScaleDimension(55));
+        QCOMPARE(form.S2->columnWidth(0), form.ScaleDimension(85));
+        QCOMPARE(form.File1->title(), QStringLiteral("File"));
+        QCOMPARE(form.SendFeedback1->text(), QStringLiteral("Send Feedback..."));
+        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
+        QCOMPARE(form.Button6->toolTip(), QStringLiteral("Load"));
+        QCOMPARE(form.OpenDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
+        QCOMPARE(form.SaveDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
+        QVERIFY(!form.Button10->isEnabled());
+        QVERIFY(form.UpdateNotifications1->isChecked());
+        QVERIFY(!form.UpdateNotifications1->isEnabled());
+    }
+
+    // A settings file that cannot be read even after deleting it (a folder
+    // of that name): reported once, and start-up still completes.
+    void unreadableSettingsDoNotCutStartUpShort() {
+        const QString iniPath = plat::executableFolder() + "/settings.ini";
+        QFile::remove(iniPath);
+        QVERIFY(QDir().mkdir(iniPath));
+        plat::RecordingUserIO io;
+        plat::ScopedUserIO scoped(&io);
+        {
+            TAppForm form;
+            QCOMPARE(io.messages.size(), 1);
+            QCOMPARE(io.messages[0].caption, QStringLiteral("Loadrix"));
+            QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+            QVERIFY(SettingsIni);
+            QCOMPARE(form.S1Model->header(0), QStringLiteral("Name"));
+            QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
+        }
+        QVERIFY(QDir().rmdir(iniPath));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
