@@ -1,0 +1,88 @@
+#pragma once
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+#include "platform/userio.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+// What the language window needs from the program around it.
+struct LanguageHost {
+    // Stores the chosen language file name; raises plat::FileError when the
+    // settings cannot be written.
+    std::function<void(const QString&)> setLanguageFile;
+    // Ends the program in the normal way.
+    std::function<void()> endApplication;
+    // The program the restart script starts again.
+    QString executablePath;
+};
+
+// The language window: the languages found at start with their flags, who
+// translated the selected one, and OK, which stores a new choice and
+// restarts the program so that it takes effect.
+class TTranslateForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTranslateForm(LanguageHost host, QWidget* parent = nullptr);
+
+    // The text of the item selected when the window had opened.
+    QString InitialLanguage;
+
+    // ---- handlers ----
+    void ComboBox1Change();
+    void Button1Click();
+    void Label3Click();
+    void Copy1Click();
+    void SelectAll1Click();
+
+    // ---- controls ----
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPlainTextEdit* RichEdit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+
+    // The page where translators sign up.
+    static QString translationPageAddress();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void FormCreate();
+
+    LanguageHost host_;
+    bool centred_ = false;
+};
+
+// The window last opened (it stays, hidden, until the next opening).
+extern QPointer<TTranslateForm> TranslateForm;
+
+// Folder of the 16 x 11 country flags.
+inline constexpr char kFlagFolder[] = "/usr/share/flags/countries/16x11";
+
+// The image of a language list item: "flag" for English, a country code
+// for the languages we know a flag of, "xx" for any other text.
+QString flagImageName(const QString& itemText);
+
+// The image by name at 16 x 16, the flag centred in it; a missing flag file
+// gives the picture "xx".
+QPixmap flagPixmap(const QString& imageName, const QString& flagFolder = QString::fromLatin1(kFlagFolder));
+
+// A message box whose buttons carry the given captions, in their order.
+int CustomMessageDialog(QWidget* parent, const QString& message, plat::MsgIcon icon, int buttons,
+                        const QString& caption, const QStringList& buttonCaptions);

@@ -1,0 +1,318 @@
+// The allocation calculator: the search kernel with a seeded generator, and
+// whole calculations started from the window's button.
+#include <QPushButton>
+#include <QProgressBar>
+#include <QtTest>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "planning/calculator.h"
+#include "planning/searchkernel.h"
+#include "planning/tables.h"
+#include "platform/userio.h"
+
+struct Load {
+    QString name, volume;
+};
+struct Box {
+    QString name, limit, count;
+};
+Q_DECLARE_METATYPE(QList<Load>)
+Q_DECLARE_METATYPE(QList<Box>)
+
+namespace {
+
+GridCells loadCells(const QList<Load>& loads) {
+    GridCells g(tables::kBlockColumns);
+    int r = 1;
+    for (const Load& l : loads) {
+        g.ref(tables::kBlockName, r) = l.name;
+        g.ref(tables::kVolume, r) = l.volume;
+        ++r;
+    }
+    return g;
+}
+
+GridCells boxCells(const QList<Box>& boxes) {
+    GridCells g(tables::kContainerColumns);
+    int r = 1;
+    for (const Box& b : boxes) {
+        g.ref(tables::kContainerName, r) = b.name;
+        g.ref(tables::kVolumeLimit, r) = b.limit;
+        g.ref(tables::kLoadLimit, r) = b.count;
+        ++r;
+    }
+    return g;
+}
+
+void fill(TAppForm& form, const QList<Load>& loads, const QList<Box>& boxes) {
+    int r = 1;
+    for (const Load& l : loads) {
+        form.S1Model->setCell(tables::kBlockName, r, l.name);
+        form.S1Model->setCell(tables::kVolume, r, l.volume);
+        ++r;
+    }
+    r = 1;
+    for (const Box& b : boxes) {
+        form.S2Model->setCell(tables::kContainerName, r, b.name);
+        form.S2Model->setCell(tables::kVolumeLimit, r, b.limit);
+        form.S2Model->setCell(tables::kLoadLimit, r, b.count);
+        ++r;
+    }
+}
+
+// Runs one calculation to its end from a click on the real button.
+void calculate(TAppForm& form) {
+    form.Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+}
+
+QStringList column(const TAppForm& form, int c) {
+    QStringList out;
+    for (const ResultRow& row : form.Results->rows()) out.append(row[size_t(c)]);
+    return out;
+}
+}  // namespace
+
+class TestCalculator : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+
+private slots:
+    void init() { io = plat::RecordingUserIO(); }
+
+    // Random tables: whatever the draws, no container ends over either limit
+    // and no load is placed twice.
+    void kernelInvariants() {
+        for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+            std::mt19937 gen{unsigned(seed)};
+            const int L = 1 + int(gen() % 60), C = 1 + int(gen() % 8);
+            QList<Load> loads;
+            QList<Box> boxes;
+            for (int i = 0; i < L; ++i) loads.append({QString("L%1").arg(i), QString::number(gen() % 10)});
+            for (int i = 0; i < C; ++i)
+                boxes.append({QString("C%1").arg(i), QString::number(gen() % 40), QString::number(gen() % 12)});
+            FixedTableSource src(loadCells(loads), boxCells(boxes));
+            RandomSource random(seed);
+            SearchKernel kernel(src, plat::FormatSettings{}, random);
+            for (int a = 0; a < 3; ++a) {
+                kernel.attempt(L, C);
+                std::vector<int> seen(size_t(L) + 1);
+                for (int b : kernel.placedOrder()) QCOMPARE(++seen[size_t(b)], 1);
+                int placed = 0;
+                for (int c = 0; c < C; ++c) {
+                    const TContainer& k = kernel.containers()[c];
+                    QVERIFY(k.TotalBlocks <= k.MaxBlocks);
+                    QVERIFY(k.TotalVolume <= k.MaxVolume);
+                    placed += k.TotalBlocks;
+                }
+                QCOMPARE(placed, int(kernel.placedOrder().size()));
+            }
+        }
+    }
+
+    void kernelHugeLoadLimitNeedsNoMemory() {
+        FixedTableSource src(loadCells({{"A", "1"}, {"B", "1"}}), boxCells({{"K", "5", "2000000000"}}));
+        RandomSource random(7);
+        SearchKernel kernel(src, plat::FormatSettings{}, random);
+        QVERIFY(kernel.attempt(2, 1));
+        QCOMPARE(kernel.containers()[0].CBlocks.size(), 2);
+    }
+
+    // Three loads of 1 into one container of 3 / 3: success, three rows for
+    // K in the order placed, each with the container volume 3.
+    void smallSuccess() {
+        TAppForm form;
+        fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"K", "3", "3"}});
+        calculate(form);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(column(form, 0), QStringList({"K", "K", "K"}));
+        QCOMPARE(column(form, 3), QStringList({"3", "3", "3"}));
+        QStringList placed;
+        for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
+        QCOMPARE(column(form, 1), placed);
+        QVERIFY(form.Button10->isEnabled());
+        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
+        QVERIFY(form.ProgressBar1->isHidden());
+        QVERIFY(io.messages.isEmpty());
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QList<Load>>("loads");
+        QTest::addColumn<QList<Box>>("boxes");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no loads") << QList<Load>{} << QList<Box>{{"K", "3", "3"}} << "Please add loads!";
+        QTest::newRow("no containers") << QList<Load>{{"A", "1"}} << QList<Box>{} << "Please add containers!";
+        QTest::newRow("volume 10 against 9.99") << QList<Load>{{"A", "6"}, {"B", "4"}}
+                                                << QList<Box>{{"K", "5", "5"}, {"L", "4.99", "5"}}
+                                                << "Insufficient container volume!";
+        QTest::newRow("load limit 2 for 3 loads") << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}}
+                                                  << QList<Box>{{"K", "3", "2"}} << "Insufficient load limit!";
+    }
+    // A refused calculation shows its warning and changes nothing else.
+    void refusals() {
+        QFETCH(QList<Load>, loads);
+        QFETCH(QList<Box>, boxes);
+        QFETCH(QString, warning);
+        TAppForm form;
+        form.setStatusText(0, "before");
+        form.Results->addRow({"old", "row", "1", "1"});
+        fill(form, loads, boxes);
+        calculate(form);
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text, warning);
+        QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
+        QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
+        QCOMPARE(form.statusText(0), QStringLiteral("before"));
+        QCOMPARE(form.Results->rowCount(), 1);
+        QVERIFY(!form.Button10->isEnabled());
+        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
+    }
+
+    void exactVolumeIsAccepted() {
+        TAppForm form;
+        fill(form, {{"A", "6"}, {"B", "4"}}, {{"K", "6", "5"}, {"L", "4", "5"}});
+        calculate(form);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(form.Results->rowCount(), 2);
+    }
+
+    // Conversion errors in a counted container row end the calculation with
+    // the runtime's message and bring the window back to idle.
+    void conversionErrors_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty load limit") << "5" << "" << "'' is not a valid integer value";
+        QTest::newRow("word as volume limit") << "five" << "1" << "'five' is not a valid floating point value";
+        QTest::newRow("negative load limit") << "5" << "-1" << "Range check error";
+    }
+    void conversionErrors() {
+        QFETCH(QString, limit);
+        QFETCH(QString, count);
+        QFETCH(QString, message);
+        TAppForm form;
+        fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "10", "5"}, {"L", limit, count}});
+        calculate(form);
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text, message);
+        QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
+        QVERIFY(form.ProgressBar1->isHidden());
+        QCOMPARE(form.Results->rowCount(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Loads without a volume are placed and listed like any other.
+    void loadWithoutVolumeIsListed() {
+        TAppForm form;
+        fill(form, {{"A", "1"}, {"Empty", ""}}, {{"K", "2", "5"}});
+        calculate(form);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QStringList names = column(form, 1);
+        names.sort();
+        QCOMPARE(names, QStringList({"A", "Empty"}));
+        QVERIFY(column(form, 2).contains("0"));
+    }
+
+    void containerWithLoadLimitZeroGetsNothing() {
+        TAppForm form;
+        fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"Zero", "100", "0"}, {"K", "3", "3"}});
+        calculate(form);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(column(form, 0), QStringList({"K", "K", "K"}));
+    }
+
+    // Impossible loads run until STOP: the last attempt is listed (here
+    // empty) with "Operation STOPPED!".
+    void stopEndsAnImpossibleSearch() {
+        TAppForm form;
+        fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        form.Button1->click();
+        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        QVERIFY(!form.ProgressBar1->isHidden());
+        QCOMPARE(form.statusText(0), QStringLiteral("Calculating all possibilities..."));
+        QTRY_VERIFY(form.calculator()->attemptsMade() > 2);
+        form.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
+        QCOMPARE(form.Results->rowCount(), 0);
+        QVERIFY(form.Button10->isEnabled());
+    }
+
+    // A stop while loads are partly placed lists the last attempt's placements.
+    void stopListsThePartialAttempt() {
+        TAppForm form;
+        fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        form.Button1->click();
+        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        form.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
+        QCOMPARE(column(form, 1), QStringList{"Small"});
+    }
+
+    // The tables stay editable; the search sees edits at the start of an
+    // attempt and at each fit test.
+    void editsDuringACalculationAreSeen() {
+        TAppForm form;
+        fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        form.Button1->click();
+        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        form.S2Model->setData(form.S2Model->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(column(form, 0), QStringList{"K"});
+        QCOMPARE(column(form, 3), QStringList{"6"});
+
+        form.S2Model->setCell(tables::kVolumeLimit, 1, "5");
+        form.S1Model->setCell(tables::kVolume, 1, "9");
+        form.Button1->click();
+        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        form.S1Model->setCell(tables::kBlockName, 1, "Renamed");
+        form.S1Model->setCell(tables::kVolume, 1, "4");
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(column(form, 1), QStringList{"Renamed"});
+        QCOMPARE(column(form, 2), QStringList{"4"});
+    }
+
+    // A fast double click starts one calculation; the second click is not a stop.
+    void doubleClickStartsOneCalculation() {
+        TAppForm form;
+        fill(form, {{"A", "1"}}, {{"K", "3", "3"}});
+        form.Button1Click();
+        TCalculator* first = form.calculator();
+        QVERIFY(first);
+        form.Button1Click();
+        QCOMPARE(form.calculator(), first);
+        QVERIFY(!StopRequested.load());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+    }
+
+    void closingDuringACalculationEndsPromptly() {
+        auto* form = new TAppForm;
+        fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        form->show();
+        form->Button1->click();
+        QTRY_COMPARE(form->Button1->text(), QStringLiteral("STOP"));
+        QElapsedTimer t;
+        t.start();
+        form->close();
+        QVERIFY(!form->calculator() || form->calculator()->isFinished());
+        delete form;
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void sampleCalculatesToSuccess() {
+        TAppForm form;
+        form.Button3Click();
+        calculate(form);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(form.Results->rowCount(), 18);
+    }
+};
+
+QTEST_MAIN(TestCalculator)
+#include "tst_calculator.moc"

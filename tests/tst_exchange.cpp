@@ -1,0 +1,920 @@
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "exchange/csv.h"
+#include "i18n/catalogue.h"
+#include "planning/gridcells.h"
+#include "planning/results.h"
+#include "planning/tables.h"
+#include "platform/numconv.h"
+#include "platform/userio.h"
+
+using exchange::CsvQuote;
+using Rows = QList<QStringList>;
+
+namespace {
+
+const QString kData = QStringLiteral(LOADRIX_TEST_DATA "/exchange/");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Sets the list separator and the decimal separator for one test and puts
+// the start-up values back.
+class SeparatorGuard {
+public:
+    explicit SeparatorGuard(QChar list, QChar decimal = QLatin1Char('.'))
+        : oldList_(ListSeparator), oldFormat_(AppFormatSettings) {
+        ListSeparator = list;
+        AppFormatSettings.listSeparator = list;
+        AppFormatSettings.decimalSeparator = decimal;
+    }
+    ~SeparatorGuard() {
+        ListSeparator = oldList_;
+        AppFormatSettings = oldFormat_;
+    }
+
+private:
+    QChar oldList_;
+    plat::FormatSettings oldFormat_;
+};
+
+// Lowers the largest file size this process may write, so that a save of a
+// regular file fails part-way as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+QString totalText(const char* format, const QString& value) {
+    return plat::formatS(Translate(QString::fromLatin1(format)), value);
+}
+
+}  // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The pure file format.
+    void csvQuote_data();
+    void csvQuote();
+    void parse_data();
+    void parse();
+    void lineNumbers();
+    void decode_data();
+    void decode();
+    void fileBytes();
+
+    // Opening the tables.
+    void openFixture_data();
+    void openFixture();
+    void openClearsFirst();
+    void openCancelled();
+    void openMoreThan999Lines();
+    void openExactly999Lines();
+    void openEmptyLine_data();
+    void openEmptyLine();
+    void openUnreadable_data();
+    void openUnreadable();
+    void openDialogIsShared();
+
+    // Saving the tables.
+    void saveDialogIsShared();
+    void saveWalk();
+    void saveEmptyTable();
+    void saveSampleValues();
+    void saveReplacesExistingFile();
+    void roundTrip_data();
+    void roundTrip();
+    void decimalCommaUnderCommaSeparator();
+    void saveFailure_data();
+    void saveFailure();
+    void saveOntoReadOnlyFileAsUser();
+
+    // The results file.
+    void resultsFile_data();
+    void resultsFile();
+    void resultsFileTranslatedHeader();
+
+    // The clipboard.
+    void copyTopLeftOfRange();
+    void copyEmptyCell();
+    void copyWithoutCurrentCell();
+    void pasteBlockIntoOneCell();
+    void pasteEmptyClipboard();
+    void pasteWithoutCurrentCell();
+    void pasteDimensionRecomputesVolume_data();
+    void pasteDimensionRecomputesVolume();
+    void pasteVolumeKeepsPastedValue();
+    void pasteNameRefreshesTotal();
+    void pasteContainerRefreshesTotal();
+
+private:
+    GridModel& table(bool loads) { return loads ? *form->S1Model : *form->S2Model; }
+    QTableView* grid(bool loads) { return loads ? form->S1 : form->S2; }
+    void open(bool loads, const QString& path) {
+        io.nextOpenFiles = QStringList{path};
+        loads ? form->Button6Click() : form->Button8Click();
+    }
+    void save(int command, const QString& path) {
+        io.nextSaveFiles = QStringList{path};
+        runSave(command);
+    }
+    void runSave(int command) {
+        if (command == 7) form->Button7Click();
+        if (command == 9) form->Button9Click();
+        if (command == 10) form->Button10Click();
+    }
+    Rows rowsOf(bool loads, int count) {
+        Rows rows;
+        const GridModel& m = table(loads);
+        for (int r = 1; r <= count; ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c) cells << m.cell(c, r);
+            rows << cells;
+        }
+        return rows;
+    }
+    void fill(bool loads, const Rows& rows, int firstRow = 1) {
+        for (int i = 0; i < rows.size(); ++i)
+            for (int c = 0; c < rows[i].size(); ++c) table(loads).setCell(c, firstRow + i, rows[i][c]);
+    }
+    bool emptyFrom(bool loads, int row) {
+        const GridModel& m = table(loads);
+        for (int r = row; r <= GridCells::kDataRows; ++r)
+            for (int c = 0; c < m.columnCount(); ++c)
+                if (!m.cell(c, r).isEmpty()) return false;
+        return true;
+    }
+    // The status panel of a table's total is current when recomputing it
+    // changes nothing.
+    bool totalIsCurrent(bool loads) {
+        const int panel = loads ? 1 : 2;
+        const QString shown = form->statusText(panel);
+        loads ? form->TotalBlockVolumeDegisti() : form->TotalContainerVolumeDegisti();
+        const bool current = form->statusText(panel) == shown;
+        form->setStatusText(panel, shown);
+        return current;
+    }
+    void selectRange(bool loads, int top, int left, int bottom, int right) {
+        QTableView* g = grid(loads);
+        const QModelIndex tl = g->model()->index(top - 1, left);
+        const QModelIndex br = g->model()->index(bottom - 1, right);
+        g->selectionModel()->setCurrentIndex(br, QItemSelectionModel::NoUpdate);
+        g->selectionModel()->select(QItemSelection(tl, br), QItemSelectionModel::ClearAndSelect);
+    }
+    void noCurrentCell(bool loads) {
+        grid(loads)->selectionModel()->clearSelection();
+        grid(loads)->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
+    plat::RecordingUserIO io;
+    TAppForm* form = nullptr;
+    QTemporaryDir dir;
+};
+
+void TestExchange::init() {
+    io = plat::RecordingUserIO();
+    plat::setUserIO(&io);
+    form = new TAppForm;
+    io.messages.clear();
+    QVERIFY(dir.isValid());
+    // Each test starts in an empty folder.
+    for (const QFileInfo& fi : QDir(dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (fi.isDir())
+            QDir(fi.filePath()).removeRecursively();
+        else
+            QFile::remove(fi.filePath());
+    }
+}
+
+void TestExchange::cleanup() {
+    delete form;
+    form = nullptr;
+    plat::setUserIO(nullptr);
+    ResetLanguage();
+    ResultsModel::resetSortState();
+}
+
+// ---- the pure file format ----
+
+void TestExchange::csvQuote_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("expected");
+    const QChar comma = QLatin1Char(','), semicolon = QLatin1Char(';');
+    QTest::newRow("plain") << "BLOCK-01" << comma << "BLOCK-01";
+    QTest::newRow("empty") << "" << comma << "";
+    QTest::newRow("separator") << "6,525" << comma << "\"6,525\"";
+    QTest::newRow("other separator") << "6,525" << semicolon << "6,525";
+    QTest::newRow("semicolon") << "a;b" << semicolon << "\"a;b\"";
+    QTest::newRow("quote") << "Say \"hi\"" << comma << "\"Say \"\"hi\"\"\"";
+    QTest::newRow("only quote") << "\"" << comma << "\"\"\"\"";
+    QTest::newRow("LF") << "a\nb" << comma << "\"a\nb\"";
+    QTest::newRow("CR") << "a\rb" << comma << "\"a\rb\"";
+    QTest::newRow("CR LF") << "a\r\nb" << semicolon << "\"a\r\nb\"";
+    QTest::newRow("blanks and tab") << " a\tb " << comma << " a\tb ";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Ölçü 日本") << comma << QString::fromUtf8("Ölçü 日本");
+}
+
+void TestExchange::csvQuote() {
+    QFETCH(QString, field);
+    QFETCH(QChar, separator);
+    QFETCH(QString, expected);
+    QCOMPARE(CsvQuote(field, separator), expected);
+}
+
+void TestExchange::parse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<Rows>("expected");
+    const QChar comma = QLatin1Char(','), semicolon = QLatin1Char(';');
+    QTest::newRow("nothing") << "" << comma << Rows{};
+    QTest::newRow("one field") << "a" << comma << Rows{{"a"}};
+    QTest::newRow("fields") << "a,b,c\r\n" << comma << Rows{{"a", "b", "c"}};
+    QTest::newRow("other separator") << "a,b;c" << semicolon << Rows{{"a,b", "c"}};
+    QTest::newRow("trailing separator") << "a,b,\r\n" << comma << Rows{{"a", "b"}};
+    QTest::newRow("trailing separators") << "a,," << comma << Rows{{"a", ""}};
+    QTest::newRow("only separator") << ",\n" << comma << Rows{{""}};
+    QTest::newRow("empty inner fields") << ",a,,b" << comma << Rows{{"", "a", "", "b"}};
+    QTest::newRow("blanks kept") << " a , b " << comma << Rows{{" a ", " b "}};
+    QTest::newRow("LF") << "a\nb\n" << comma << Rows{{"a"}, {"b"}};
+    QTest::newRow("CR") << "a\rb\r" << comma << Rows{{"a"}, {"b"}};
+    QTest::newRow("mixed, no final break") << "a\r\nb\nc\rd" << comma << Rows{{"a"}, {"b"}, {"c"}, {"d"}};
+    QTest::newRow("empty last line") << "a\r\n\r\n" << comma << Rows{{"a"}, {}};
+    QTest::newRow("empty middle line") << "a\n\nb" << comma << Rows{{"a"}, {}, {"b"}};
+    QTest::newRow("quoted separator") << "\"a,b\",c" << comma << Rows{{"a,b", "c"}};
+    QTest::newRow("doubled quotes") << "\"Say \"\"hi\"\"\",1" << comma << Rows{{"Say \"hi\"", "1"}};
+    QTest::newRow("quoted empty") << "\"\"" << comma << Rows{{""}};
+    QTest::newRow("quoted empty, trailing") << "a,\"\"" << comma << Rows{{"a", ""}};
+    QTest::newRow("quoted LF") << "\"a\nb\",c\r\nd" << comma << Rows{{"a\nb", "c"}, {"d"}};
+    QTest::newRow("quoted CR LF") << "\"a\r\nb\"\r\n" << comma << Rows{{"a\r\nb"}};
+    QTest::newRow("quoted CR") << "x,\"a\rb\"" << comma << Rows{{"x", "a\rb"}};
+    QTest::newRow("quoted empty lines") << "\"\r\n\r\n\"" << comma << Rows{{"\r\n\r\n"}};
+    QTest::newRow("quote in unquoted field") << "x\"y,\"z" << comma << Rows{{"x\"y", "\"z"}};
+    QTest::newRow("text after closing quote") << "\"ab\"cd,e" << comma << Rows{{"\"ab\"cd", "e"}};
+    QTest::newRow("never closed") << "\"ab,c\nd" << comma << Rows{{"\"ab", "c"}, {"d"}};
+    QTest::newRow("closed on a later line") << "\"ab,c\nd\",e" << comma << Rows{{"ab,c\nd", "e"}};
+    QTest::newRow("quoted other separator") << "\"a,b\";\"c;d\"" << semicolon << Rows{{"a,b", "c;d"}};
+    QTest::newRow("quoted trailing separator") << "\"a\",\r\nb" << comma << Rows{{"a"}, {"b"}};
+    QTest::newRow("seven fields") << "1,2,3,4,5,6,7" << comma << Rows{{"1", "2", "3", "4", "5", "6", "7"}};
+}
+
+void TestExchange::parse() {
+    QFETCH(QString, text);
+    QFETCH(QChar, separator);
+    QFETCH(Rows, expected);
+    QCOMPARE(exchange::parseCsv(text, separator), expected);
+}
+
+void TestExchange::lineNumbers() {
+    // Lines 1, 2-4 (two quoted line breaks), 5, then the empty line 6.
+    exchange::CsvReader reader(QStringLiteral("a\r\n\"b\r\nc\nd\",e\rf\n\ng"), QLatin1Char(','));
+    QStringList fields;
+    QList<qsizetype> starts;
+    while (reader.next(fields)) starts << reader.lineNumber();
+    QCOMPARE(starts, (QList<qsizetype>{1, 2, 5, 6, 7}));
+}
+
+void TestExchange::decode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("UTF-8") << QByteArray("a\xc3\xa7") << QString::fromUtf8("aç");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf" "a\xc3\xa7") << QString::fromUtf8("aç");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\x00\x1f\x01", 6) << QString::fromUtf8("ağ");
+    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\x00" "a\x01\x1f", 6) << QString::fromUtf8("ağ");
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 \x80\x99") << QString::fromUtf8("Café €™");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestExchange::decode() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(exchange::decodeCsvText(bytes), expected);
+}
+
+void TestExchange::fileBytes() {
+    QCOMPARE(exchange::csvFileBytes({}), QByteArray());
+    QCOMPARE(exchange::csvFileBytes({QString()}), QByteArray("\r\n"));
+    QCOMPARE(exchange::csvFileBytes({QStringLiteral("a,b"), QString::fromUtf8("ç")}),
+             QByteArray("a,b\r\n\xc3\xa7\r\n"));
+    QCOMPARE(exchange::csvLine({"a,b", "", "c\"", "d"}, QLatin1Char(',')), QStringLiteral("\"a,b\",,\"c\"\"\",d"));
+}
+
+// ---- opening ----
+
+void TestExchange::openFixture_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<Rows>("expected");
+    const QChar comma = QLatin1Char(','), semicolon = QLatin1Char(';');
+    const Rows abc = {{"a", "1", "2", "3", "4"}, {"b", "5", "6", "7", "8"}, {"c", "9", "10", "11", "12"}};
+    QTest::newRow("UTF-8") << "loads-utf8.csv" << comma << true
+                           << Rows{{QString::fromUtf8("Kutu-ç"), "100", "200", "50", "1"},
+                                   {"Box \"2\"", "10", "20", "30", "0.006"}};
+    QTest::newRow("UTF-8 with BOM") << "loads-utf8-bom.csv" << comma << true
+                                    << Rows{{QString::fromUtf8("Ölçü"), "1", "2", "3", "0.000006"},
+                                            {QString::fromUtf8("Zürich €"), "4", "5", "6", "0.00012"}};
+    const Rows utf16 = {{QString::fromUtf8("Ağ €"), "1", "2", "3", "4"}, {"B", "5", "", "", ""}};
+    QTest::newRow("UTF-16 LE") << "loads-utf16le.csv" << comma << true << utf16;
+    QTest::newRow("UTF-16 BE") << "loads-utf16be.csv" << comma << true << utf16;
+    QTest::newRow("Windows-1252") << "loads-cp1252.csv" << comma << true
+                                  << Rows{{QString::fromUtf8("Café €"), "10", "20", "30", "0.006"},
+                                          {QString::fromUtf8("Naïve™"), "1", "1", "1", "0.000001"}};
+    QTest::newRow("LF") << "lineends-lf.csv" << comma << true << abc;
+    QTest::newRow("CR") << "lineends-cr.csv" << comma << true << abc;
+    QTest::newRow("mixed line ends") << "lineends-mixed.csv" << comma << true
+                                     << abc + Rows{{"d", "13", "14", "15", "16"}};
+    QTest::newRow("semicolon") << "containers-semicolon.csv" << semicolon << false
+                               << Rows{{"C1", "10,5", "4"}, {"C2", "7", "3"}};
+    QTest::newRow("semicolon file, comma separator")
+        << "containers-semicolon.csv" << comma << false << Rows{{"C1;10", "5;4", ""}, {"C2;7;3", "", ""}};
+    QTest::newRow("quoted, comma")
+        << "loads-quoted.csv" << comma << true
+        << Rows{{"Box, big", "100", "200", "50", "1"}, {"Say \"hi\"", "1", "2", "3", "4"},
+                {"two\r\nlines", "5", "6\n7", "8", "9"},   {"", "1", "2", "3", "4"},
+                {"\"ab\"cd", "1", "2", "3", "4"},          {"x\"y", "1", "2", "3", "4"},
+                {"a;b", "1", "2", "3", "4"}};
+    QTest::newRow("quoted, semicolon")
+        << "loads-quoted-semicolon.csv" << semicolon << true
+        << Rows{{QString::fromUtf8("Kiste; groß"), "100", "2,5", "50", "1"},
+                {"Sag \"hallo\"", "1", "2", "3", "4"},
+                {"zwei\nZeilen", "5", "6", "7", "8"}};
+    QTest::newRow("container fields") << "containers-fields.csv" << comma << false
+                                      << Rows{{"Only name", "", ""}, {"C2", "7", ""}, {"C3", "8", "2"},
+                                              {"C4", "9", "3"},      {"", "", ""}};
+    QTest::newRow("load fields") << "loads-fields.csv" << comma << true
+                                 << Rows{{"L1", "1", "2", "3", "4"}, {"L2", "1", "2", "3", ""},
+                                         {"L3", "1", "2", "", ""},   {"L4", "", "", "", ""}};
+}
+
+void TestExchange::openFixture() {
+    QFETCH(QString, file);
+    QFETCH(QChar, separator);
+    QFETCH(bool, loads);
+    QFETCH(Rows, expected);
+    SeparatorGuard guard(separator);
+    QSignalSpy edits(&table(loads), &GridModel::cellEdited);
+    open(loads, kData + file);
+    QCOMPARE(rowsOf(loads, int(expected.size())), expected);
+    QVERIFY(emptyFrom(loads, int(expected.size()) + 1));
+    QVERIFY(io.messages.isEmpty());
+    QVERIFY(totalIsCurrent(loads));
+    QCOMPARE(edits.count(), 0);
+}
+
+void TestExchange::openClearsFirst() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"old", "1", "1", "1", "0.000001"}}, 7);
+    fill(false, {{"box", "1", "1"}}, 7);
+    open(true, kData + "lineends-lf.csv");
+    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("a"));
+    QVERIFY(emptyFrom(true, 4));
+    QCOMPARE(form->S2Model->cell(0, 7), QStringLiteral("box"));  // the other table is not touched
+}
+
+void TestExchange::openCancelled() {
+    fill(true, {{"keep", "1", "2", "3", "4"}});
+    form->setStatusText(1, QStringLiteral("unchanged"));
+    io.nextOpenFiles = QStringList{QString()};
+    form->Button6Click();
+    QCOMPARE(io.openRequests.size(), 1);
+    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("keep"));
+    QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
+    QVERIFY(io.messages.isEmpty());
+}
+
+void TestExchange::openMoreThan999Lines() {
+    SeparatorGuard guard(QLatin1Char(','));
+    open(true, kData + "loads-1003.csv");
+    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("L0001"));
+    QCOMPARE(form->S1Model->cell(4, 999), QStringLiteral("999"));
+    QCOMPARE(form->S1Model->cell(0, 999), QStringLiteral("L0999"));
+    QCOMPARE(io.messages.size(), 1);
+    QCOMPARE(io.messages[0].text,
+             QStringLiteral("The file has more lines than the table has rows. Lines not loaded: 4"));
+    QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
+    QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
+    // 1 + 2 + ... + 999
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("499500")));
+}
+
+void TestExchange::openExactly999Lines() {
+    SeparatorGuard guard(QLatin1Char(';'));
+    QByteArray bytes;
+    for (int i = 1; i <= 999; ++i) bytes += "C" + QByteArray::number(i) + ";1;1\n";
+    const QString path = dir.filePath("999.csv");
+    QVERIFY(writeAll(path, bytes));
+    open(false, path);
+    QCOMPARE(form->S2Model->cell(0, 999), QStringLiteral("C999"));
+    QVERIFY(io.messages.isEmpty());
+    QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("999")));
+}
+
+void TestExchange::openEmptyLine_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<int>("line");
+    QTest::newRow("plain lines") << "loads-empty-line.csv"
+                                 << Rows{{"a", "1", "2", "3", "4"}, {"b", "5", "6", "7", "8"},
+                                         {"c", "9", "10", "11", "12"}}
+                                 << 4;
+    QTest::newRow("after a quoted line break")
+        << "loads-empty-line-after-quoted.csv"
+        << Rows{{"a", "1", "2", "3", "4"}, {"multi\r\nline", "5", "6", "7", "8"}} << 4;
+}
+
+void TestExchange::openEmptyLine() {
+    QFETCH(QString, file);
+    QFETCH(Rows, expected);
+    QFETCH(int, line);
+    SeparatorGuard guard(QLatin1Char(','));
+    open(true, kData + file);
+    QCOMPARE(rowsOf(true, int(expected.size())), expected);
+    QVERIFY(emptyFrom(true, int(expected.size()) + 1));  // the rest of the file is not read
+    QCOMPARE(io.messages.size(), 1);
+    QCOMPARE(io.messages[0].text, QStringLiteral("Line %1 of the file is empty. Reading stopped there.").arg(line));
+    QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+    // The reading ends before the total is refreshed: it still shows the cleared table.
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
+}
+
+void TestExchange::openUnreadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isFolder");
+    QTest::newRow("missing") << "missing.csv" << false;
+    QTest::newRow("folder") << "folder.csv" << true;
+}
+
+void TestExchange::openUnreadable() {
+    QFETCH(QString, name);
+    QFETCH(bool, isFolder);
+    const QString path = dir.filePath(name);
+    if (isFolder) QVERIFY(QDir(dir.path()).mkdir(name));
+    fill(true, {{"old", "100", "100", "100", "1"}});
+    form->TotalBlockVolumeDegisti();
+    open(true, path);
+    QVERIFY(emptyFrom(true, 1));
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
+    QCOMPARE(io.messages.size(), 1);
+    QVERIFY2(io.messages[0].text.contains(path), qPrintable(io.messages[0].text));
+    QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+}
+
+void TestExchange::openDialogIsShared() {
+    SeparatorGuard guard(QLatin1Char(','));
+    const QString first = kData + "lineends-lf.csv";
+    open(true, first);
+    QCOMPARE(form->OpenDialogFile, first);
+    io.nextOpenFiles = QStringList{QString()};
+    form->Button8Click();  // the container command starts where the load command ended
+    QCOMPARE(io.openRequests.size(), 2);
+    for (const plat::FileDialogRequest& r : io.openRequests) {
+        QCOMPARE(r.filter, form->OpenDialogFilter);
+        QCOMPARE(r.defaultExtension, QStringLiteral("csv"));
+        QVERIFY(!r.confirmOverwrite);
+    }
+    QCOMPARE(io.openRequests[0].initialFile, QString());
+    QCOMPARE(io.openRequests[1].initialFile, first);
+    QCOMPARE(form->OpenDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
+    QVERIFY(io.saveRequests.isEmpty());
+}
+
+// ---- saving ----
+
+void TestExchange::saveDialogIsShared() {
+    const QString a = dir.filePath("a.csv"), b = dir.filePath("b.csv"), c = dir.filePath("c.csv");
+    save(7, a);
+    save(9, b);
+    save(10, c);
+    io.nextSaveFiles = QStringList{QString()};
+    form->Button7Click();
+    QCOMPARE(io.saveRequests.size(), 4);
+    const QStringList initial = {QString(), a, b, c};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(io.saveRequests[i].filter, form->SaveDialogFilter);
+        QCOMPARE(io.saveRequests[i].defaultExtension, QStringLiteral("csv"));
+        QVERIFY(io.saveRequests[i].confirmOverwrite);
+        QCOMPARE(io.saveRequests[i].initialFile, initial[i]);
+    }
+    QCOMPARE(form->SaveDialogFile, c);  // a cancelled dialog keeps the last choice
+    QCOMPARE(form->SaveDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
+    QVERIFY(io.openRequests.isEmpty());
+    QVERIFY(io.messages.isEmpty());
+}
+
+void TestExchange::saveWalk() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"r1", "1", "2", "3", "0.000006"},
+                {"r2", "4", "", "", ""},
+                {"name only", "", "5", "6", "7"},
+                {},
+                {"", "8", "9", "10", "0.00072"}});
+    fill(true, {{"last", "1", "1", "1", ""}}, 999);
+    const QString path = dir.filePath("loads.csv");
+    save(7, path);
+    QCOMPARE(readAll(path), QByteArray("r1,1,2,3,0.000006\r\nr2,4,,,\r\n,8,9,10,0.00072\r\nlast,1,1,1,\r\n"));
+    QVERIFY(io.messages.isEmpty());
+
+    fill(false, {{"C1", "10.5", "4"}, {"C2", "", "3"}, {"C3", "7", ""}});
+    save(9, path);
+    QCOMPARE(readAll(path), QByteArray("C1,10.5,4\r\nC3,7,\r\n"));
+}
+
+void TestExchange::saveEmptyTable() {
+    const QString path = dir.filePath("empty.csv");
+    fill(true, {{"name without width"}});
+    save(7, path);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestExchange::saveSampleValues() {
+    SeparatorGuard guard(QLatin1Char(','));
+    form->Button3Click();
+    const QString loads = dir.filePath("loads.csv"), containers = dir.filePath("containers.csv");
+    save(7, loads);
+    save(9, containers);
+    const QList<QByteArray> lines = readAll(loads).split('\n');
+    QCOMPARE(lines.size(), 19);  // 18 lines and the empty rest after the last line end
+    QCOMPARE(lines[0], QByteArray("BLOCK-01,290,150,150,6.525\r"));
+    QVERIFY(lines[18].isEmpty());
+    QVERIFY(readAll(containers).startsWith("Container-01,10.5,4\r\nContainer-02,10.5,4\r\n"));
+    QCOMPARE(readAll(containers).count('\n'), 7);
+}
+
+void TestExchange::saveReplacesExistingFile() {
+    SeparatorGuard guard(QLatin1Char(','));
+    const QString path = dir.filePath("old.csv");
+    QVERIFY(writeAll(path, QByteArray(5000, 'x')));
+    fill(false, {{"C", "1", "2"}});
+    save(9, path);
+    QCOMPARE(readAll(path), QByteArray("C,1,2\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.csv"});
+}
+
+void TestExchange::roundTrip_data() {
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<bool>("loads");
+    for (const char sep : {',', ';'}) {
+        QTest::addRow("loads %c", sep) << QChar::fromLatin1(sep) << true;
+        QTest::addRow("containers %c", sep) << QChar::fromLatin1(sep) << false;
+    }
+}
+
+void TestExchange::roundTrip() {
+    QFETCH(QChar, separator);
+    QFETCH(bool, loads);
+    SeparatorGuard guard(separator, separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.'));
+    const QStringList texts = {
+        QStringLiteral("plain"),
+        QStringLiteral("with, comma"),
+        QStringLiteral("with; semicolon"),
+        QStringLiteral(",;"),
+        QStringLiteral("quote \" inside"),
+        QStringLiteral("\"starts with a quote"),
+        QStringLiteral("ends with a quote\""),
+        QStringLiteral("\""),
+        QStringLiteral("\"\""),
+        QStringLiteral("\"a\",\"b\";\"c\""),
+        QStringLiteral("line\nbreak"),
+        QStringLiteral("carriage\rreturn"),
+        QStringLiteral("both\r\nends"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\n\n"),
+        QStringLiteral("trailing,"),
+        QStringLiteral("trailing;"),
+        QStringLiteral("  blanks  "),
+        QStringLiteral("tab\there"),
+        QString::fromUtf8("Ölçü çğıİşŞ"),
+        QString::fromUtf8("日本語の箱"),
+        QString::fromUtf8("box 📦 €"),
+        QStringLiteral("6,525"),
+        QStringLiteral("1E-6"),
+    };
+    const int columns = table(loads).columnCount();
+    Rows rows;
+    for (int i = 0; i < texts.size(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) cells << texts[(i + c * 7) % texts.size()];
+        rows << cells;
+    }
+    // Empty cells in every column but the deciding one, the last column included.
+    QStringList gaps(columns);
+    gaps[1] = QStringLiteral("1");
+    rows << gaps;
+    rows << QStringList{QString(), QStringLiteral("\""), QString(), QString(), QString()}.mid(0, columns);
+    fill(loads, rows);
+
+    const QString path = dir.filePath("roundtrip.csv");
+    save(loads ? 7 : 9, path);
+    QVERIFY(!readAll(path).startsWith("\xef\xbb\xbf"));
+    QVERIFY(readAll(path).endsWith("\r\n"));
+    loads ? form->Button2Click() : form->Button4Click();
+    QVERIFY(emptyFrom(loads, 1));
+    open(loads, path);
+    QVERIFY(io.messages.isEmpty());
+    QCOMPARE(rowsOf(loads, int(rows.size())), rows);
+    QVERIFY(emptyFrom(loads, int(rows.size()) + 1));
+}
+
+void TestExchange::decimalCommaUnderCommaSeparator() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"BLOCK-01", "290", "150", "150", "6,525"}});
+    const QString path = dir.filePath("comma.csv");
+    save(7, path);
+    QCOMPARE(readAll(path), QByteArray("BLOCK-01,290,150,150,\"6,525\"\r\n"));
+    open(true, path);
+    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("6,525"));
+}
+
+void TestExchange::saveFailure_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("target");
+    for (const int command : {7, 9, 10}) {
+        for (const char* target : {"folder", "missing folder", "/dev/full", "file size limit"})
+            QTest::addRow("Button%d, %s", command, target) << command << QString::fromLatin1(target);
+    }
+}
+
+// Saves that cannot complete. As root, a file without write permission can
+// still be replaced, so the failures come from what root cannot do either: a
+// target that is a folder, a target in a folder that does not exist, the
+// always-full device, and a file-size limit that stops the write part-way.
+void TestExchange::saveFailure() {
+    QFETCH(int, command);
+    QFETCH(QString, target);
+    SeparatorGuard guard(QLatin1Char(','));
+    for (int r = 1; r <= GridCells::kDataRows; ++r) {
+        const QString n = QString::number(r);
+        fill(true, {{"Load " + n, n, "100", "100", n}}, r);
+        fill(false, {{"Container " + n, n, "4"}}, r);
+        form->Results->addRow({"Container " + n, "Load " + n, n, n});
+    }
+
+    QString path;
+    QByteArray before;
+    if (target == QLatin1String("folder")) {
+        path = dir.filePath("folder.csv");
+        QVERIFY(QDir(dir.path()).mkdir("folder.csv"));
+    } else if (target == QLatin1String("missing folder")) {
+        path = dir.filePath("no such folder/out.csv");
+    } else if (target == QLatin1String("/dev/full")) {
+        if (!QFileInfo::exists(target)) QSKIP("/dev/full is not available");
+        path = target;
+    } else {
+        path = dir.filePath("existing.csv");
+        before = "old content\r\n";
+        QVERIFY(writeAll(path, before));
+    }
+
+    if (target == QLatin1String("file size limit")) {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        save(command, path);
+    } else {
+        save(command, path);
+    }
+
+    QCOMPARE(io.messages.size(), 1);
+    const plat::RecordingUserIO::Message& m = io.messages[0];
+    QCOMPARE(m.icon, plat::MsgIcon::Error);
+    const QString expectedStart = "The file " + QDir::toNativeSeparators(path) + " could not be saved.\n\n";
+    QVERIFY2(m.text.startsWith(expectedStart), qPrintable(m.text));
+    QVERIFY2(m.text.size() > expectedStart.size(), "the reason is given");
+
+    if (target == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(path).isEmpty());
+    } else if (target == QLatin1String("missing folder")) {
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
+    } else if (target == QLatin1String("/dev/full")) {
+        QVERIFY2(m.text.contains(QLatin1String("No space left on device")), qPrintable(m.text));
+        QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());  // still the device
+    } else {
+        QCOMPARE(readAll(path), before);
+    }
+    // No temporary file is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             before.isEmpty() ? QStringList() : QStringList{"existing.csv"});
+}
+
+void TestExchange::saveOntoReadOnlyFileAsUser() {
+    if (::geteuid() == 0) QSKIP("root may replace a read-only file; saveFailure covers what root cannot do");
+    const QString path = dir.filePath("readonly.csv");
+    QVERIFY(writeAll(path, "old\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    fill(true, {{"a", "1", "2", "3", "4"}});
+    save(7, path);
+    QCOMPARE(io.messages.size(), 1);
+    QVERIFY(io.messages[0].text.contains(path));
+    QCOMPARE(readAll(path), QByteArray("old\r\n"));
+}
+
+// ---- the results file ----
+
+void TestExchange::resultsFile_data() {
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("comma") << QChar(QLatin1Char(','))
+                           << QByteArray(
+                                  "Name of Container,Name of Load,Volume of Load,Volume of Container\r\n"
+                                  "B,alpha,9,10\r\n"
+                                  "A,\"Beta, \"\"big\"\"\",10,10\r\n"
+                                  "A,gamma,1E-6,10\r\n");
+    QTest::newRow("semicolon") << QChar(QLatin1Char(';'))
+                               << QByteArray(
+                                      "Name of Container;Name of Load;Volume of Load;Volume of Container\r\n"
+                                      "B;alpha;9;10\r\n"
+                                      "A;\"Beta, \"\"big\"\"\";10;10\r\n"
+                                      "A;gamma;1E-6;10\r\n");
+}
+
+void TestExchange::resultsFile() {
+    QFETCH(QChar, separator);
+    QFETCH(QByteArray, expected);
+    SeparatorGuard guard(separator);
+    form->Results->addRow({"A", "gamma", "1E-6", "10"});
+    form->Results->addRow({"A", "Beta, \"big\"", "10", "10"});
+    form->Results->addRow({"B", "alpha", "9", "10"});
+    form->ListView1ColumnClick(1);  // by load name, a-z folded
+    const QString path = dir.filePath("results.csv");
+    save(10, path);
+    QCOMPARE(readAll(path), expected);
+    QVERIFY(io.messages.isEmpty());
+}
+
+void TestExchange::resultsFileTranslatedHeader() {
+    SeparatorGuard guard(QLatin1Char(';'));
+    LoadLanguageIn(kData + "lang", QStringLiteral("test.lang.txt"), 1033);
+    QCOMPARE(Translate(QStringLiteral("Volume of Load")), QStringLiteral("Volume; load"));
+    form->Results->addRow({"C;1", "L", "1,5", "2"});
+    const QString path = dir.filePath("results.csv");
+    save(10, path);
+    QCOMPARE(readAll(path), QByteArray("Container, name;Load \"name\";Volume; load;Volume of container\r\n"
+                                       "\"C;1\";L;1,5;2\r\n"));
+}
+
+// ---- the clipboard ----
+
+void TestExchange::copyTopLeftOfRange() {
+    fill(true, {{"a", "1", "2"}, {"b", "3", "4"}});
+    selectRange(true, 1, 1, 2, 2);
+    form->Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1"));
+    fill(false, {{"c", "10", "5"}}, 3);
+    selectRange(false, 3, 2, 3, 2);
+    form->Copy2Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("5"));
+}
+
+void TestExchange::copyEmptyCell() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    selectRange(true, 5, 0, 5, 0);
+    form->Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestExchange::copyWithoutCurrentCell() {
+    fill(true, {{"a"}});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    noCurrentCell(true);
+    form->Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void TestExchange::pasteBlockIntoOneCell() {
+    const QString block = QStringLiteral("a\tb\r\nc\td\r\n");
+    QGuiApplication::clipboard()->setText(block);
+    selectRange(false, 2, 0, 4, 2);
+    QSignalSpy edits(form->S2Model, &GridModel::cellEdited);
+    form->Paste2Click();
+    QCOMPARE(form->S2Model->cell(0, 2), block);
+    QCOMPARE(form->S2Model->cell(1, 2), QString());
+    QVERIFY(emptyFrom(false, 3));
+    QCOMPARE(edits.count(), 0);
+}
+
+void TestExchange::pasteEmptyClipboard() {
+    fill(true, {{"keep"}});
+    QGuiApplication::clipboard()->clear();
+    selectRange(true, 1, 0, 1, 0);
+    form->setStatusText(1, QStringLiteral("unchanged"));
+    form->Paste1Click();
+    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("keep"));
+    QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
+}
+
+void TestExchange::pasteWithoutCurrentCell() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    noCurrentCell(false);
+    form->setStatusText(2, QStringLiteral("unchanged"));
+    form->Paste2Click();
+    QVERIFY(emptyFrom(false, 1));
+    QCOMPARE(form->statusText(2), QStringLiteral("unchanged"));
+}
+
+void TestExchange::pasteDimensionRecomputesVolume_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("width") << int(tables::kWidth);
+    QTest::newRow("length") << int(tables::kLength);
+    QTest::newRow("height") << int(tables::kHeight);
+}
+
+void TestExchange::pasteDimensionRecomputesVolume() {
+    QFETCH(int, column);
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"a", "100", "100", "100", "1"}, {"b", "100", "100", "100", "1"}});
+    form->TotalBlockVolumeDegisti();
+    QGuiApplication::clipboard()->setText(QStringLiteral("300"));
+    selectRange(true, 2, column, 2, column);
+    form->Paste1Click();
+    QCOMPARE(form->S1Model->cell(column, 2), QStringLiteral("300"));
+    QCOMPARE(form->S1Model->cell(tables::kVolume, 2), QStringLiteral("3"));
+    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("1"));
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("4")));
+
+    // A text that is not a number empties the volume, as typing does.
+    QGuiApplication::clipboard()->setText(QStringLiteral("wide"));
+    form->Paste1Click();
+    QCOMPARE(form->S1Model->cell(tables::kVolume, 2), QString());
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
+}
+
+void TestExchange::pasteVolumeKeepsPastedValue() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"a", "100", "100", "100", "1"}});
+    QGuiApplication::clipboard()->setText(QStringLiteral("7.5"));
+    selectRange(true, 1, tables::kVolume, 1, tables::kVolume);
+    form->Paste1Click();
+    QCOMPARE(rowsOf(true, 1), (Rows{{"a", "100", "100", "100", "7.5"}}));
+    QCOMPARE(form->BlockVolume(1), 7.5);
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("7.5")));
+}
+
+void TestExchange::pasteNameRefreshesTotal() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(true, {{"", "100", "100", "100", "1"}});
+    form->TotalBlockVolumeDegisti();
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("named"));
+    selectRange(true, 1, 0, 1, 0);
+    form->Paste1Click();
+    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("1"));
+    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
+}
+
+void TestExchange::pasteContainerRefreshesTotal() {
+    SeparatorGuard guard(QLatin1Char(','));
+    fill(false, {{"C1", "10", "4"}});
+    form->TotalContainerVolumeDegisti();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
+    selectRange(false, 1, tables::kVolumeLimit, 1, tables::kVolumeLimit);
+    form->Paste2Click();
+    QCOMPARE(form->S2Model->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
+    QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("12.5")));
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"

@@ -1,0 +1,177 @@
+// The two tables: entry rule, volumes as the user types, totals, Clear.
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "planning/tables.h"
+#include "platform/userio.h"
+
+namespace {
+// Fills a grid from rows of cell texts starting at row 1.
+GridCells cellsOf(int columns, const QList<QStringList>& rows) {
+    GridCells g(columns);
+    int r = 1;
+    for (const QStringList& row : rows) {
+        for (int c = 0; c < row.size(); ++c) g.ref(c, r) = row[c];
+        ++r;
+    }
+    return g;
+}
+}  // namespace
+
+class TestTables : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+
+private slots:
+    void entryRule() {
+        // Rows 1, 2 and 4 named, row 3 empty: only rows 1 and 2 count.
+        const GridCells g = cellsOf(5, {{"A", "", "", "", "1"}, {" ", "", "", "", "2"}, {"", "", "", "", "4"},
+                                        {"D", "", "", "", "8"}});
+        QCOMPARE(tables::entryCount(g), 2);
+        QCOMPARE(tables::totalBlockVolume(g, AppFormatSettings), 3.0);
+        QCOMPARE(tables::entryCount(GridCells(3)), 0);
+        GridCells full(3);
+        for (int r = 1; r <= GridCells::kDataRows; ++r) full.ref(0, r) = "x";
+        QCOMPARE(tables::entryCount(full), 999);
+    }
+
+    void limits_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("plain") << "4" << 4;
+        QTest::newRow("decimal counts 0") << "4.5" << 0;
+        QTest::newRow("word counts 0") << "four" << 0;
+        QTest::newRow("hex") << "$10" << 16;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void limits() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        const GridCells g = cellsOf(3, {{"K", "1", text}, {"L", "1", "1"}});
+        QCOMPARE(tables::blockLimitOfContainer(g, 1), limit);
+        QCOMPARE(tables::totalBlockLimitOfContainer(g), qint64(limit) + 1);
+    }
+
+    void largeLimitsDoNotWrapAround() {
+        const GridCells g = cellsOf(3, {{"K", "1", "2000000000"}, {"L", "1", "2000000000"}});
+        QCOMPARE(tables::totalBlockLimitOfContainer(g), qint64(4000000000));
+    }
+
+    void volumeText_data() {
+        QTest::addColumn<QString>("w");
+        QTest::addColumn<QString>("l");
+        QTest::addColumn<QString>("h");
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("sample row 1") << "290" << "150" << "150" << QChar('.') << "6.525";
+        QTest::newRow("comma locale") << "155" << "150" << "85" << QChar(',') << "1,97625";
+        QTest::newRow("no dimensions") << "" << "" << "" << QChar('.') << "";
+        QTest::newRow("wrong separator for the region") << "1.5" << "100" << "100" << QChar(',') << "";
+        QTest::newRow("letters") << "abc" << "1" << "1" << QChar('.') << "";
+        QTest::newRow("overflow empties") << "1E300" << "1E300" << "1E300" << QChar('.') << "";
+        QTest::newRow("tiny goes scientific") << "1" << "1" << "1" << QChar('.') << "1E-6";
+    }
+    void volumeText() {
+        QFETCH(QString, w);
+        QFETCH(QString, l);
+        QFETCH(QString, h);
+        QFETCH(QChar, sep);
+        QFETCH(QString, volume);
+        plat::FormatSettings fs;
+        fs.decimalSeparator = sep;
+        fs.listSeparator = sep == QChar(',') ? QChar(';') : QChar(',');
+        QCOMPARE(tables::volumeText(w, l, h, fs), volume);
+    }
+
+    // Typing 2, 0, 0 into an empty Width cell of a row with Length and Height
+    // 100: the volume and the total follow every key.
+    void volumeFollowsEveryKeystroke() {
+        TAppForm form;
+        form.show();
+        GridModel& s1 = *form.S1Model;
+        s1.setCell(0, 1, "Box");
+        s1.setCell(2, 1, "100");
+        s1.setCell(3, 1, "100");
+        const QModelIndex width = s1.index(0, 1);
+        form.S1->setCurrentIndex(width);
+        form.S1->edit(width);
+        auto* editor = form.S1->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        const struct {
+            char key;
+            const char* volume;
+        } steps[] = {{'2', "0.02"}, {'0', "0.2"}, {'0', "2"}};
+        for (const auto& step : steps) {
+            QTest::keyClick(editor, step.key);
+            QCOMPARE(s1.cell(4, 1), QString::fromLatin1(step.volume));
+            QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: ") + step.volume);
+        }
+        QCOMPARE(s1.cell(1, 1), QStringLiteral("200"));
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+    }
+
+    void textTypedIntoVolumeIsReplaced() {
+        TAppForm form;
+        form.show();
+        GridModel& s1 = *form.S1Model;
+        s1.setCell(0, 1, "Box");
+        for (int c = 1; c <= 3; ++c) s1.setCell(c, 1, "100");
+        const QModelIndex volume = s1.index(0, 4);
+        form.S1->setCurrentIndex(volume);
+        form.S1->edit(volume);
+        auto* editor = form.S1->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, 'x');
+        QCOMPARE(s1.cell(4, 1), QStringLiteral("1"));
+        QCOMPARE(editor->text(), QStringLiteral("1"));
+    }
+
+    void containerEditsRefreshTheirTotal() {
+        TAppForm form;
+        form.S2Model->setCell(0, 1, "K");
+        form.S2Model->setData(form.S2Model->index(0, 1), "10.5", Qt::EditRole);
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 10.5"));
+    }
+
+    void clearEmptiesEveryRowAndCountsAsAChange() {
+        TAppForm form;
+        for (int r = 1; r <= GridCells::kDataRows; ++r) {
+            form.S2Model->setCell(0, r, "K");
+            form.S2Model->setCell(1, r, "2");
+            form.S2Model->setCell(2, r, "1");
+        }
+        form.TotalContainerVolumeDegisti();
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 1998"));
+        form.Results->addRow({"K", "A", "1", "1"});
+        const quint64 before = form.S2Model->changeCount();
+        form.Button4Click();
+        QVERIFY(form.S2Model->changeCount() > before);
+        for (int r = 1; r <= GridCells::kDataRows; ++r)
+            for (int c = 0; c < 3; ++c) QVERIFY(form.S2Model->cell(c, r).isEmpty());
+        QCOMPARE(form.S2Model->header(0), QStringLiteral("Name"));
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
+        QCOMPARE(form.Results->rowCount(), 1);  // the results are not touched
+    }
+
+    void everyWriterRaisesTheChangeCounter() {
+        TAppForm form;
+        GridModel& s1 = *form.S1Model;
+        quint64 c = s1.changeCount();
+        s1.setCell(0, 1, "A");
+        QVERIFY(s1.changeCount() > c);
+        c = s1.changeCount();
+        s1.setData(s1.index(0, 1), "5", Qt::EditRole);
+        QVERIFY(s1.changeCount() > c);
+        c = s1.changeCount();
+        form.Button2Click();
+        QVERIFY(s1.changeCount() > c);
+    }
+};
+
+QTEST_MAIN(TestTables)
+#include "tst_tables.moc"
