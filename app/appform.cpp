@@ -35,7 +35,18 @@
 
 TAppForm* AppForm = nullptr;
 
+// The resources live in a static library: make sure they are registered
+// before the first icon is loaded.
+void ensureResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
 QIcon appImage(int index) {
+    ensureResources();
     static const QHash<int, QString> names = {
         {0, "exit"},     {1, "help"},        {3, "feedback"},   {4, "flag"},   {5, "about"},
         {11, "Item6"},   {12, "Item7"},      {48, "database"},  {49, "sign-right"},
@@ -126,6 +137,7 @@ QTableView* makeGrid(GridModel* model, QWidget* parent) {
 }  // namespace
 
 TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
+    ensureResources();
     AppForm = this;
     S1Model = new GridModel(tables::kBlockColumns, this);
     S2Model = new GridModel(tables::kContainerColumns, this);
@@ -513,7 +525,10 @@ void TAppForm::SetLanguageFile(const QString& Filename) {
 }
 
 QString TAppForm::statusText(int panel) const { return StatusPanels[panel]->text(); }
-void TAppForm::setStatusText(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
+void TAppForm::setStatusText(int panel, const QString& text) {
+    StatusPanels[panel]->setText(text);
+    emit statusTextChanged(panel, text);
+}
 
 // ---- handlers ----
 

@@ -154,6 +154,8 @@ public:
 signals:
     // Emitted when a calculation has fully ended (worker gone).
     void calculationFinished();
+    // A status-bar panel got a new text.
+    void statusTextChanged(int panel, const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -181,6 +183,9 @@ private:
 
 // The main window of the running program (set while it exists).
 extern TAppForm* AppForm;
+
+// Registers the program's images (icons, pictures) once.
+void ensureResources();
 
 // An image of the main window's image list by index (exit, help, ...).
 QIcon appImage(int index);

@@ -22,11 +22,10 @@ namespace exchange {
 
 namespace {
 
-QString applicationTitle() { return QString::fromLatin1(kApplicationTitle); }
-
 // An error box in the style of the window system's standard one.
 void showError(TAppForm& form, const QString& text) {
-    plat::userIO().messageBox(&form, text, applicationTitle(), plat::MsgIcon::Error, plat::MbOk);
+    plat::userIO().messageBox(&form, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
+                              plat::MbOk);
 }
 
 // The shared save dialog; remembers the chosen file. Empty when cancelled.
@@ -124,8 +123,10 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
     int row = 0;
     while (row < GridCells::kDataRows && reader.next(fields)) {
         if (fields.isEmpty()) {
-            showError(form, plat::formatS(Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
-                                          QString::number(reader.lineNumber())));
+            showError(form,
+                      plat::formatS(
+                          Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
+                          QString::number(reader.lineNumber())));
             return;
         }
         ++row;
@@ -140,7 +141,8 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
     if (notLoaded > 0)
         plat::userIO().messageBox(
             &form,
-            plat::formatS(Translate(QStringLiteral("The file has more lines than the table has rows. Lines not loaded: %s")),
+            plat::formatS(Translate(QStringLiteral(
+                              "The file has more lines than the table has rows. Lines not loaded: %s")),
                           QString::number(notLoaded)),
             Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning, plat::MbOk);
 }
@@ -149,11 +151,10 @@ void saveResultsCommand(TAppForm& form) {
     const QString path = askSaveFile(form);
     if (path.isEmpty()) return;
     // The header is written as translated, without quoting.
-    QStringList lines{QStringList{Translate(QStringLiteral("Name of Container")),
-                                  Translate(QStringLiteral("Name of Load")),
-                                  Translate(QStringLiteral("Volume of Load")),
-                                  Translate(QStringLiteral("Volume of Container"))}
-                          .join(ListSeparator)};
+    const QStringList header = {
+        Translate(QStringLiteral("Name of Container")), Translate(QStringLiteral("Name of Load")),
+        Translate(QStringLiteral("Volume of Load")), Translate(QStringLiteral("Volume of Container"))};
+    QStringList lines{header.join(ListSeparator)};
     for (const ResultRow& r : form.Results->rows())
         lines.append(csvLine({r[0], r[1], r[2], r[3]}, ListSeparator));
     saveLines(form, path, lines);

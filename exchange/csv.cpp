@@ -66,9 +66,13 @@ QString decodeCsvText(const QByteArray& bytes) {
 
 CsvReader::CsvReader(const QString& text, QChar separator) : text_(text), sep_(separator) {}
 
-bool CsvReader::isLineBreak(qsizetype i) const { return text_[i] == kCR || text_[i] == kLF; }
+bool CsvReader::isLineBreak(qsizetype i) const {
+    return text_[i] == kCR || text_[i] == kLF;
+}
 
-bool CsvReader::endsField(qsizetype i) const { return i >= text_.size() || text_[i] == sep_ || isLineBreak(i); }
+bool CsvReader::endsField(qsizetype i) const {
+    return i >= text_.size() || text_[i] == sep_ || isLineBreak(i);
+}
 
 void CsvReader::skipLineBreak() {
     if (text_[pos_] == kCR && pos_ + 1 < text_.size() && text_[pos_ + 1] == kLF) ++pos_;
@@ -145,31 +149,33 @@ QList<QStringList> parseCsv(const QString& text, QChar separator) {
     return lines;
 }
 
+namespace {
+// Unbuffered writes report each failure with the system's reason; a write
+// that stops part-way is repeated for the rest, which then gives that reason.
+bool writeAllBytes(QFileDevice& out, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
+}
+}  // namespace
+
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason) {
     const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() || !device.flush()) {
-            reason = device.errorString();
-            return false;
-        }
-        return true;
-    }
+    // Renaming a finished temporary file over a device would replace the device itself.
+    const bool direct = target.exists() && !target.isFile() && !target.isDir();
+    QFile device(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    // commit() alone does not notice a failure of its own final flush, so
-    // flush first and discard the temporary file when that fails.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
+    QFileDevice& out = direct ? static_cast<QFileDevice&>(device) : file;
+    // Unbuffered: with a buffer, commit() would not notice a failure of its
+    // own last flush and would put a cut-off file in place.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAllBytes(out, bytes) ||
+        (!direct && !file.commit())) {
+        reason = out.errorString();
+        return false;  // an uncommitted temporary file is removed with its QSaveFile
     }
     return true;
 }

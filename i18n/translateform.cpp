@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,11 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
 
+#include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "i18n/restart.h"
@@ -29,36 +31,56 @@ QPointer<TTranslateForm> TranslateForm;
 
 namespace {
 
-constexpr int kImageSize = 16;   // the flag cell; the text starts right after it
-constexpr int kTextGap = 4;      // so the text does not touch the flag
+constexpr int kImageSize = 16;  // the flag cell; the text starts right after it
+constexpr int kTextGap = 4;     // so the text does not touch the flag
 constexpr int kItemHeight = 18;
 const QString kLangSuffix = QStringLiteral(".lang.txt");
 
 // The country image of each language we know a flag of.
 const QHash<QString, QString>& flagTable() {
     static const QHash<QString, QString> table = {
-        {"English", "flag"},         {"German", "de"},
-        {"French", "fr"},            {"Turkish", "tr"},
-        {"Albanian", "al"},          {"Arabic", "sa"},
-        {"Bulgarian", "bg"},         {"ChineseSimplified", "cn"},
-        {"ChineseTraditional", "tw"}, {"Czech", "cz"},
-        {"Dutch", "nl"},             {"Finnish", "fi"},
-        {"Greek", "gr"},             {"Hebrew", "il"},
-        {"Hungarian", "hu"},         {"Italian", "it"},
-        {"Japanese", "jp"},          {"Korean", "kr"},
-        {"Persian", "ir"},           {"Polish", "pl"},
-        {"PortugueseBrazil", "br"},  {"PortuguesePortugal", "pt"},
-        {"Russian", "ru"},           {"Slovenian", "si"},
-        {"Spanish", "es"},           {"Swedish", "se"},
-        {"Ukrainian", "ua"},         {"Vietnamese", "vi"},
+        {"English", "flag"},
+        {"German", "de"},
+        {"French", "fr"},
+        {"Turkish", "tr"},
+        {"Albanian", "al"},
+        {"Arabic", "sa"},
+        {"Bulgarian", "bg"},
+        {"ChineseSimplified", "cn"},
+        {"ChineseTraditional", "tw"},
+        {"Czech", "cz"},
+        {"Dutch", "nl"},
+        {"Finnish", "fi"},
+        {"Greek", "gr"},
+        {"Hebrew", "il"},
+        {"Hungarian", "hu"},
+        {"Italian", "it"},
+        {"Japanese", "jp"},
+        {"Korean", "kr"},
+        {"Persian", "ir"},
+        {"Polish", "pl"},
+        {"PortugueseBrazil", "br"},
+        {"PortuguesePortugal", "pt"},
+        {"Russian", "ru"},
+        {"Slovenian", "si"},
+        {"Spanish", "es"},
+        {"Swedish", "se"},
+        {"Ukrainian", "ua"},
+        {"Vietnamese", "vi"},
         {"Slovak", "sk"},
     };
     return table;
 }
 
-// Our own pictures; everything else is a country flag by its ISO code.
+// One of our own pictures; an empty icon (and no warning) while it is not there.
+QIcon resourceIcon(const QString& name) {
+    ensureResources();
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
 QPixmap ownPicture(const QString& name) {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)).pixmap(kImageSize, kImageSize);
+    return resourceIcon(name).pixmap(kImageSize, kImageSize);
 }
 
 QPixmap centredInCell(const QPixmap& picture) {
@@ -74,8 +96,8 @@ void drawLanguageItem(QPainter* p, const QRect& r, const QString& text, const QC
     const int top = r.top() + (r.height() - kImageSize) / 2;
     p->drawPixmap(r.left(), top, flagPixmap(flagImageName(text)));
     p->setPen(color);
-    p->drawText(r.adjusted(kImageSize + kTextGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                text);
+    p->drawText(r.adjusted(kImageSize + kTextGap, 0, 0, 0),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 class LanguageItemDelegate : public QStyledItemDelegate {
@@ -142,9 +164,10 @@ QString flagImageName(const QString& itemText) {
 }
 
 QPixmap flagPixmap(const QString& imageName, const QString& flagFolder) {
-    static QHash<QString, QPixmap> cache;
+    // Images, not pixmaps: a static must not outlive the application with a pixmap in it.
+    static QHash<QString, QImage> cache;
     const QString key = flagFolder + QLatin1Char('|') + imageName;
-    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return QPixmap::fromImage(*it);
     QPixmap picture;
     if (imageName == QLatin1String("xx") || imageName == QLatin1String("flag")) {
         picture = ownPicture(imageName);
@@ -155,7 +178,7 @@ QPixmap flagPixmap(const QString& imageName, const QString& flagFolder) {
         if (picture.isNull()) picture = ownPicture(QStringLiteral("xx"));
     }
     const QPixmap cell = centredInCell(picture);
-    cache.insert(key, cell);
+    cache.insert(key, cell.toImage());
     return cell;
 }
 
@@ -207,7 +230,7 @@ void TTranslateForm::buildLayout() {
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1 = new QMenu(this);
-    Copy1 = PopupMenu1->addAction(QIcon(QStringLiteral(":/icons/copy.svg")), QStringLiteral("Copy"));
+    Copy1 = PopupMenu1->addAction(resourceIcon(QStringLiteral("copy")), QStringLiteral("Copy"));
     SelectAll1 = PopupMenu1->addAction(QStringLiteral("Select All"));
     connect(Copy1, &QAction::triggered, this, &TTranslateForm::Copy1Click);
     connect(SelectAll1, &QAction::triggered, this, &TTranslateForm::SelectAll1Click);
@@ -236,7 +259,7 @@ void TTranslateForm::buildLayout() {
 
     Button1 = new QPushButton(this);
     Button1->setFont(pixelFont(font(), 13));
-    Button1->setIcon(QIcon(QStringLiteral(":/icons/tick_button.svg")));
+    Button1->setIcon(resourceIcon(QStringLiteral("tick_button")));
     Button1->setGeometry(622 - 172 - 3, 188 + 3, 172, 33);
     connect(Button1, &QPushButton::clicked, this, &TTranslateForm::Button1Click);
 }
@@ -280,8 +303,9 @@ void TTranslateForm::ComboBox1Change() {
         translators = QStringLiteral("Torvane");
     } else {
         try {
-            translators = FindEntry(QStringLiteral("INFO:Translated By"),
-                                    plat::readLinesUtf8(LanguagesFolder + QLatin1Char('/') + language + kLangSuffix));
+            translators =
+                FindEntry(QStringLiteral("INFO:Translated By"),
+                          plat::readLinesUtf8(LanguagesFolder + QLatin1Char('/') + language + kLangSuffix));
         } catch (const plat::RtlError&) {
             translators.clear();
         }
@@ -312,7 +336,8 @@ void TTranslateForm::Button1Click() {
     try {
         host_.setLanguageFile(chosen + kLangSuffix);
     } catch (const plat::RtlError& e) {
-        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error, plat::MbOk);
+        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error,
+                                  plat::MbOk);
         return;
     }
     // User input stays queued: a second click on OK must not start all this again.
@@ -322,7 +347,8 @@ void TTranslateForm::Button1Click() {
     try {
         writeRestartScript(script, host_.executablePath);
     } catch (const plat::RtlError& e) {
-        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error, plat::MbOk);
+        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error,
+                                  plat::MbOk);
         return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -335,11 +361,17 @@ void TTranslateForm::Button1Click() {
     if (host_.endApplication) host_.endApplication();
 }
 
-void TTranslateForm::Label3Click() { plat::userIO().openUrl(QUrl(translationPageAddress())); }
+void TTranslateForm::Label3Click() {
+    plat::userIO().openUrl(QUrl(translationPageAddress()));
+}
 
-void TTranslateForm::Copy1Click() { RichEdit1->copy(); }
+void TTranslateForm::Copy1Click() {
+    RichEdit1->copy();
+}
 
-void TTranslateForm::SelectAll1Click() { RichEdit1->selectAll(); }
+void TTranslateForm::SelectAll1Click() {
+    RichEdit1->selectAll();
+}
 
 void TTranslateForm::showEvent(QShowEvent* event) {
     if (!centred_) {

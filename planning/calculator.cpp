@@ -1,6 +1,7 @@
 #include "planning/calculator.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,8 +23,13 @@ struct Aborted {};
 // The window's tables as the search sees them.
 class FormTableSource : public TableSource {
 public:
-    FormTableSource(TAppForm* form, std::function<void(const std::function<void()>&)> handOver)
-        : form_(form), handOver_(std::move(handOver)) {}
+    FormTableSource(TAppForm* form, std::function<void(const std::function<void()>&)> handOver,
+                    const GridCells& s1, const GridCells& s2, quint64 seen1, quint64 seen2)
+        : form_(form), handOver_(std::move(handOver)), seen1_(seen1), seen2_(seen2) {
+        s1_ = s1;
+        s2_ = s2;
+        version_ = 1;
+    }
 
     void refresh() override {
         const quint64 c1 = form_->S1Model->changeCount();
@@ -41,11 +47,30 @@ public:
 private:
     TAppForm* form_;
     std::function<void(const std::function<void()>&)> handOver_;
-    quint64 seen1_ = ~quint64(0), seen2_ = ~quint64(0);
+    quint64 seen1_, seen2_;
 };
 }  // namespace
 
-TCalculator::TCalculator(TAppForm* form, std::uint64_t seed) : form_(form), seed_(seed) {}
+namespace {
+std::atomic<std::uint64_t> fixedSeed{0};
+}
+
+std::uint64_t TCalculator::nextSeed() {
+    const std::uint64_t fixed = fixedSeed.exchange(0);
+    return fixed ? fixed : RandomSource::freshSeed();
+}
+
+void TCalculator::fixNextSeed(std::uint64_t seed) { fixedSeed.store(seed); }
+
+TCalculator::TCalculator(TAppForm* form, std::uint64_t seed)
+    : form_(form),
+      seed_(seed),
+      // Created on the UI thread at the click: the first copy of the tables
+      // needs no hand-over.
+      s1_(form->S1Model->cells()),
+      s2_(form->S2Model->cells()),
+      seen1_(form->S1Model->changeCount()),
+      seen2_(form->S2Model->changeCount()) {}
 
 void TCalculator::handOver(const std::function<void()>& f) {
     if (aborting()) throw Aborted{};
@@ -53,25 +78,27 @@ void TCalculator::handOver(const std::function<void()>& f) {
     if (aborting()) throw Aborted{};
 }
 
+// The window's busy look (runs on the UI thread).
 void TCalculator::busyHandOver() {
-    handOver([this] {
+    {
         form_->Button1->setText(Translate(QStringLiteral("STOP")));
         form_->Button1->setIcon(appImage(50));
         form_->setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
         form_->ProgressBar1->setRange(0, 0);  // marquee
         form_->ProgressBar1->setVisible(true);
-    });
+    }
 }
 
+// The window's idle look (runs on the UI thread).
 void TCalculator::idleHandOver() {
-    handOver([this] {
+    {
         form_->ProgressBar1->setRange(0, 100);
         form_->ProgressBar1->setVisible(false);
         form_->Button1->setText(Translate(QStringLiteral("Calculate")));
         form_->Button1->setIcon(appImage(49));
         form_->Button10->setEnabled(true);
         form_->Button10->setIcon(appImage(51));
-    });
+    }
 }
 
 void TCalculator::run() {
@@ -87,8 +114,8 @@ void TCalculator::run() {
                 plat::userIO().messageBox(form_, message, Translate(QStringLiteral("WARNING")),
                                           plat::MsgIcon::Warning, plat::MbOk);
             });
-            idleHandOver();
-            handOver([] {
+            handOver([this] {
+                idleHandOver();
                 while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
             });
         } catch (const Aborted&) {
@@ -97,7 +124,9 @@ void TCalculator::run() {
 }
 
 void TCalculator::CalculateNow() {
-    FormTableSource source(form_, [this](const std::function<void()>& f) { handOver(f); });
+    FormTableSource source(
+        form_, [this](const std::function<void()>& f) { handOver(f); }, s1_, s2_, seen1_, seen2_);
+    s1_ = s2_ = GridCells();
     source.refresh();
     const plat::FormatSettings fs = AppFormatSettings;
     const qint64 blocks = tables::entryCount(source.loads());
@@ -124,8 +153,11 @@ void TCalculator::CalculateNow() {
         return;
     }
 
-    busyHandOver();
+    // Each hand-over waits for the UI thread, which may be busy painting, so
+    // the steps that follow each other without work of the worker in between
+    // share one hand-over.
     handOver([this] {
+        busyHandOver();
         ResultsModel::resetSortState();
         form_->Results->clear();
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -133,12 +165,15 @@ void TCalculator::CalculateNow() {
 
     RandomSource random(seed_);
     SearchKernel kernel(source, fs, random);
+    QElapsedTimer searchTime;
+    searchTime.start();
     for (;;) {
         if (StopRequested.load(std::memory_order_acquire) || aborting()) break;
         const bool complete = kernel.attempt(L, C);
         attempts_.store(kernel.attempts(), std::memory_order_relaxed);
         if (complete) break;
     }
+    searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
     if (aborting()) throw Aborted{};
 
     // Listing: every placed load of the last attempt, per container in slot order.
@@ -158,16 +193,12 @@ void TCalculator::CalculateNow() {
                              total});
         }
         form_->Results->addRows(rows);
-    });
 
-    // End step.
-    handOver([this] {
+        // End step.
         form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)
                                     ? Translate(QStringLiteral("Operation STOPPED!"))
                                     : Translate(QStringLiteral("Success")));
-    });
-    idleHandOver();
-    handOver([] {
+        idleHandOver();
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     });
 }

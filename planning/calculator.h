@@ -23,7 +23,12 @@ extern std::atomic<bool> StopRequested;
 class TCalculator : public QThread {
     Q_OBJECT
 public:
-    explicit TCalculator(TAppForm* form, std::uint64_t seed = RandomSource::freshSeed());
+    explicit TCalculator(TAppForm* form, std::uint64_t seed = nextSeed());
+
+    // The seed of the next calculation: fresh from the clock and the system's
+    // random device, unless a benchmark fixed it to replay a run.
+    static std::uint64_t nextSeed();
+    static void fixNextSeed(std::uint64_t seed);
 
     // Asks the worker to end as soon as possible, skipping every later
     // hand-over (the window is closing).
@@ -32,6 +37,8 @@ public:
 
     // Attempts made by this calculation.
     std::int64_t attemptsMade() const { return attempts_.load(std::memory_order_relaxed); }
+    // Time spent in the attempts themselves, once the search has ended.
+    std::int64_t searchNanoseconds() const { return searchNs_.load(std::memory_order_relaxed); }
 
 protected:
     void run() override;  // Execute
@@ -40,6 +47,7 @@ private:
     void CalculateNow();
     // Runs f on the UI thread and waits for it; throws Aborted when closing.
     void handOver(const std::function<void()>& f);
+    // The two looks of the window; called inside a hand-over.
     void busyHandOver();
     void idleHandOver();
 
@@ -47,4 +55,7 @@ private:
     std::uint64_t seed_;
     std::atomic<bool> aborting_{false};
     std::atomic<std::int64_t> attempts_{0};
+    std::atomic<std::int64_t> searchNs_{0};
+    GridCells s1_, s2_;
+    quint64 seen1_, seen2_;
 };

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -9,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -104,6 +105,7 @@ private slots:
     void decode_data();
     void decode();
     void fileBytes();
+    void writeStoppedPartWay();
 
     // Opening the tables.
     void openFixture_data();
@@ -320,9 +322,20 @@ void TestExchange::decode_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
     QTest::newRow("UTF-8") << QByteArray("a\xc3\xa7") << QString::fromUtf8("aç");
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf" "a\xc3\xa7") << QString::fromUtf8("aç");
-    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\x00\x1f\x01", 6) << QString::fromUtf8("ağ");
-    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\x00" "a\x01\x1f", 6) << QString::fromUtf8("ağ");
+    QTest::newRow("UTF-8 with BOM") << QByteArray(
+                                           "\xef\xbb\xbf"
+                                           "a\xc3\xa7")
+                                    << QString::fromUtf8("aç");
+    QTest::newRow("UTF-16 LE") << QByteArray(
+                                      "\xff\xfe"
+                                      "a\x00\x1f\x01",
+                                      6)
+                               << QString::fromUtf8("ağ");
+    QTest::newRow("UTF-16 BE") << QByteArray(
+                                      "\xfe\xff\x00"
+                                      "a\x01\x1f",
+                                      6)
+                               << QString::fromUtf8("ağ");
     QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 \x80\x99") << QString::fromUtf8("Café €™");
     QTest::newRow("empty") << QByteArray() << QString();
 }
@@ -338,7 +351,29 @@ void TestExchange::fileBytes() {
     QCOMPARE(exchange::csvFileBytes({QString()}), QByteArray("\r\n"));
     QCOMPARE(exchange::csvFileBytes({QStringLiteral("a,b"), QString::fromUtf8("ç")}),
              QByteArray("a,b\r\n\xc3\xa7\r\n"));
-    QCOMPARE(exchange::csvLine({"a,b", "", "c\"", "d"}, QLatin1Char(',')), QStringLiteral("\"a,b\",,\"c\"\"\",d"));
+    QCOMPARE(exchange::csvLine({"a,b", "", "c\"", "d"}, QLatin1Char(',')),
+             QStringLiteral("\"a,b\",,\"c\"\"\",d"));
+}
+
+// A write that fails after the first bytes, small enough to sit in a write
+// buffer until the file is committed: the old content must stay.
+void TestExchange::writeStoppedPartWay() {
+    const QString path = dir.filePath("target.csv");
+    QVERIFY(writeAll(path, "old\r\n"));
+    bool ok = true;
+    QString reason;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.ok());
+        ok = exchange::writeWholeFile(path, QByteArray(1000, 'x'), reason);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(reason, QStringLiteral("File too large"));
+    QCOMPARE(readAll(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"target.csv"});
+
+    QVERIFY(exchange::writeWholeFile(path, QByteArray(1000, 'x'), reason));
+    QCOMPARE(readAll(path), QByteArray(1000, 'x'));
 }
 
 // ---- opening ----
@@ -370,23 +405,26 @@ void TestExchange::openFixture_data() {
                                << Rows{{"C1", "10,5", "4"}, {"C2", "7", "3"}};
     QTest::newRow("semicolon file, comma separator")
         << "containers-semicolon.csv" << comma << false << Rows{{"C1;10", "5;4", ""}, {"C2;7;3", "", ""}};
-    QTest::newRow("quoted, comma")
-        << "loads-quoted.csv" << comma << true
-        << Rows{{"Box, big", "100", "200", "50", "1"}, {"Say \"hi\"", "1", "2", "3", "4"},
-                {"two\r\nlines", "5", "6\n7", "8", "9"},   {"", "1", "2", "3", "4"},
-                {"\"ab\"cd", "1", "2", "3", "4"},          {"x\"y", "1", "2", "3", "4"},
-                {"a;b", "1", "2", "3", "4"}};
-    QTest::newRow("quoted, semicolon")
-        << "loads-quoted-semicolon.csv" << semicolon << true
-        << Rows{{QString::fromUtf8("Kiste; groß"), "100", "2,5", "50", "1"},
-                {"Sag \"hallo\"", "1", "2", "3", "4"},
-                {"zwei\nZeilen", "5", "6", "7", "8"}};
-    QTest::newRow("container fields") << "containers-fields.csv" << comma << false
-                                      << Rows{{"Only name", "", ""}, {"C2", "7", ""}, {"C3", "8", "2"},
-                                              {"C4", "9", "3"},      {"", "", ""}};
+    QTest::newRow("quoted, comma") << "loads-quoted.csv" << comma << true
+                                   << Rows{{"Box, big", "100", "200", "50", "1"},
+                                           {"Say \"hi\"", "1", "2", "3", "4"},
+                                           {"two\r\nlines", "5", "6\n7", "8", "9"},
+                                           {"", "1", "2", "3", "4"},
+                                           {"\"ab\"cd", "1", "2", "3", "4"},
+                                           {"x\"y", "1", "2", "3", "4"},
+                                           {"a;b", "1", "2", "3", "4"}};
+    QTest::newRow("quoted, semicolon") << "loads-quoted-semicolon.csv" << semicolon << true
+                                       << Rows{{QString::fromUtf8("Kiste; groß"), "100", "2,5", "50", "1"},
+                                               {"Sag \"hallo\"", "1", "2", "3", "4"},
+                                               {"zwei\nZeilen", "5", "6", "7", "8"}};
+    QTest::newRow("container fields")
+        << "containers-fields.csv" << comma << false
+        << Rows{{"Only name", "", ""}, {"C2", "7", ""}, {"C3", "8", "2"}, {"C4", "9", "3"}, {"", "", ""}};
     QTest::newRow("load fields") << "loads-fields.csv" << comma << true
-                                 << Rows{{"L1", "1", "2", "3", "4"}, {"L2", "1", "2", "3", ""},
-                                         {"L3", "1", "2", "", ""},   {"L4", "", "", "", ""}};
+                                 << Rows{{"L1", "1", "2", "3", "4"},
+                                         {"L2", "1", "2", "3", ""},
+                                         {"L3", "1", "2", "", ""},
+                                         {"L4", "", "", "", ""}};
 }
 
 void TestExchange::openFixture() {
@@ -457,7 +495,8 @@ void TestExchange::openEmptyLine_data() {
     QTest::addColumn<Rows>("expected");
     QTest::addColumn<int>("line");
     QTest::newRow("plain lines") << "loads-empty-line.csv"
-                                 << Rows{{"a", "1", "2", "3", "4"}, {"b", "5", "6", "7", "8"},
+                                 << Rows{{"a", "1", "2", "3", "4"},
+                                         {"b", "5", "6", "7", "8"},
                                          {"c", "9", "10", "11", "12"}}
                                  << 4;
     QTest::newRow("after a quoted line break")
@@ -474,7 +513,8 @@ void TestExchange::openEmptyLine() {
     QCOMPARE(rowsOf(true, int(expected.size())), expected);
     QVERIFY(emptyFrom(true, int(expected.size()) + 1));  // the rest of the file is not read
     QCOMPARE(io.messages.size(), 1);
-    QCOMPARE(io.messages[0].text, QStringLiteral("Line %1 of the file is empty. Reading stopped there.").arg(line));
+    QCOMPARE(io.messages[0].text,
+             QStringLiteral("Line %1 of the file is empty. Reading stopped there.").arg(line));
     QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
     // The reading ends before the total is refreshed: it still shows the cleared table.
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
@@ -672,9 +712,15 @@ void TestExchange::decimalCommaUnderCommaSeparator() {
 void TestExchange::saveFailure_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    const char* const targets[][2] = {{"folder", "Filename refers to a directory"},
+                                      {"missing folder", "No such file or directory"},
+                                      {"/dev/full", "No space left on device"},
+                                      {"file size limit", "File too large"}};
     for (const int command : {7, 9, 10}) {
-        for (const char* target : {"folder", "missing folder", "/dev/full", "file size limit"})
-            QTest::addRow("Button%d, %s", command, target) << command << QString::fromLatin1(target);
+        for (const auto& t : targets)
+            QTest::addRow("Button%d, %s", command, t[0])
+                << command << QString::fromLatin1(t[0]) << QString::fromLatin1(t[1]);
     }
 }
 
@@ -685,6 +731,7 @@ void TestExchange::saveFailure_data() {
 void TestExchange::saveFailure() {
     QFETCH(int, command);
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     SeparatorGuard guard(QLatin1Char(','));
     for (int r = 1; r <= GridCells::kDataRows; ++r) {
         const QString n = QString::number(r);
@@ -720,9 +767,7 @@ void TestExchange::saveFailure() {
     QCOMPARE(io.messages.size(), 1);
     const plat::RecordingUserIO::Message& m = io.messages[0];
     QCOMPARE(m.icon, plat::MsgIcon::Error);
-    const QString expectedStart = "The file " + QDir::toNativeSeparators(path) + " could not be saved.\n\n";
-    QVERIFY2(m.text.startsWith(expectedStart), qPrintable(m.text));
-    QVERIFY2(m.text.size() > expectedStart.size(), "the reason is given");
+    QCOMPARE(m.text, "The file " + QDir::toNativeSeparators(path) + " could not be saved.\n\n" + reason);
 
     if (target == QLatin1String("folder")) {
         QVERIFY(QFileInfo(path).isDir());
@@ -730,7 +775,6 @@ void TestExchange::saveFailure() {
     } else if (target == QLatin1String("missing folder")) {
         QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
     } else if (target == QLatin1String("/dev/full")) {
-        QVERIFY2(m.text.contains(QLatin1String("No space left on device")), qPrintable(m.text));
         QVERIFY(QFileInfo::exists(path) && !QFileInfo(path).isFile());  // still the device
     } else {
         QCOMPARE(readAll(path), before);

@@ -1,5 +1,6 @@
 // The language window, the restart after a change of language, the flags,
 // and the translations we ship.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "i18n/restart.h"
@@ -35,14 +37,15 @@ const QStringList kShippedLanguages = {"French", "German", "Spanish", "Turkish"}
 // a variable first, or belonging to windows that are not written yet.
 const char* const kTextsBuiltElsewhere[] = {
     // Calculator refusals.
-    "Please add loads!", "Please add containers!", "Insufficient container volume!", "Insufficient load limit!",
+    "Please add loads!", "Please add containers!", "Insufficient container volume!",
+    "Insufficient load limit!",
     // Update notice.
     "IMPORTANT", "UPDATE AVAILABLE", "Click to download",
     // Feedback window.
     "feedback", "We would really appreciate your feedback.", "What did you like or dislike?",
-    "Include my e-mail:", "Send", "I like it!", "I dislike it!", "Failure", "Invalid e-mail address!", "Success",
-    "Your feedback is received.", "Thank you!", "Something went wrong. Your feedback could not be delivered.",
-    "Please try again later.",
+    "Include my e-mail:", "Send", "I like it!", "I dislike it!", "Failure", "Invalid e-mail address!",
+    "Success", "Your feedback is received.", "Thank you!",
+    "Something went wrong. Your feedback could not be delivered.", "Please try again later.",
     // About window.
     "About %s", "OK", "Info", "Acknowledgements...", "How to uninstall...", "License...", "File not found!",
     "License",
@@ -52,7 +55,7 @@ const char* const kTextsBuiltElsewhere[] = {
 // Every English text passed to Translate as a literal in the program's sources.
 QStringList scannedProgramTexts() {
     static const QRegularExpression call(
-        QStringLiteral(R"(\bTranslate\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\\n]|\\.)*)"\s*\))"));
+        QStringLiteral(R"re(\bTranslate\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\\n]|\\.)*)"\s*\))re"));
     QStringList texts;
     for (const char* folder : {"app", "planning", "exchange", "i18n", "online", "about", "platform"}) {
         QDirIterator it(QStringLiteral(LOADRIX_SOURCE_DIR "/") + QLatin1String(folder), {"*.cpp", "*.h"},
@@ -63,7 +66,8 @@ QStringList scannedProgramTexts() {
             const QString source = QString::fromUtf8(f.readAll());
             for (const auto& m : call.globalMatch(source)) {
                 QString text = m.captured(1);
-                text.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), "\\");
+                text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+                    .replace(QStringLiteral("\\\\"), "\\");
                 texts << text;
             }
         }
@@ -133,6 +137,15 @@ struct Fixture {
     QString script() const { return DataFolder + QStringLiteral("start.sh"); }
 };
 
+// Pixel values only: a PNG read from disk carries a colour space, a drawn one not.
+bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
 QImage onWhite(const QPixmap& pixmap) {
     QImage img(pixmap.size(), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -160,12 +173,15 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("translators");
         const QStringList mixed = {"", "basque", "Broken", "English", "French", "German", "Klingon"};
-        QTest::newRow("no Languages folder: English only")
-            << kMixed + "/missing" << "" << QStringList{"English"} << "English" << "Torvane";
+        QTest::newRow("no Languages folder: English only") << kMixed + "/missing"
+                                                           << "" << QStringList{"English"} << "English"
+                                                           << "Torvane";
         QTest::newRow("running in German: sorted ignoring case, German selected")
-            << kMixed << "German.lang.txt" << mixed << "German" << "Anna Beispiel\nJonas Muster";
+            << kMixed << "German.lang.txt" << mixed << "German"
+            << "Anna Beispiel\nJonas Muster";
         QTest::newRow("running in English: English selected, not the empty item")
-            << kMixed << "" << mixed << "English" << "Torvane";
+            << kMixed << "" << mixed << "English"
+            << "Torvane";
     }
     void list() {
         QFETCH(QString, folder);
@@ -184,12 +200,18 @@ private slots:
     void translators_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("box");
-        QTest::newRow("names split at commas, blanks and tabs trimmed") << "German" << "Anna Beispiel\nJonas Muster";
-        QTest::newRow("no translator line: the key shows") << "French" << "INFO:Translated By";
-        QTest::newRow("translator line without names") << "Klingon" << "";
-        QTest::newRow("file not UTF-8") << "Broken" << "";
-        QTest::newRow("no file for the item") << "" << "";
-        QTest::newRow("English") << "English" << "Torvane";
+        QTest::newRow("names split at commas, blanks and tabs trimmed") << "German"
+                                                                        << "Anna Beispiel\nJonas Muster";
+        QTest::newRow("no translator line: the key shows") << "French"
+                                                           << "INFO:Translated By";
+        QTest::newRow("translator line without names") << "Klingon"
+                                                       << "";
+        QTest::newRow("file not UTF-8") << "Broken"
+                                        << "";
+        QTest::newRow("no file for the item") << ""
+                                              << "";
+        QTest::newRow("English") << "English"
+                                 << "Torvane";
     }
     void translators() {
         QFETCH(QString, language);
@@ -219,21 +241,56 @@ private slots:
         QCOMPARE(w.Button1->text(), Translate("OK"));
     }
 
+    void menuItemOpensAFreshModalWindow() {
+        plat::RecordingUserIO io;
+        plat::ScopedUserIO scoped(&io);
+        TAppForm form;
+        LoadLanguageIn(kMixed, "German.lang.txt", 1033);  // after the form's own start-up
+        QPointer<TTranslateForm> first;
+        bool firstWasModal = false;
+        QTimer::singleShot(0, &form, [&] {
+            first = TranslateForm;
+            QVERIFY(first);
+            firstWasModal = first->isVisible() && first->isModal() && first->parentWidget() == &form;
+            QCOMPARE(first->ComboBox1->currentText(), QStringLiteral("German"));
+            first->reject();
+        });
+        form.Language1->trigger();
+        QVERIFY(firstWasModal);
+        QVERIFY(first && !first->isVisible());
+
+        QTimer::singleShot(0, &form, [] { TranslateForm->reject(); });
+        form.Language1->trigger();
+        QVERIFY(!first);  // the earlier, hidden window made way for the new one
+        QVERIFY(TranslateForm && !TranslateForm->isVisible());
+        QVERIFY(io.messages.isEmpty());
+    }
+
     // ---- flags ----
 
     void flagNames_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("image");
-        QTest::newRow("English") << "English" << "flag";
-        QTest::newRow("German") << "German" << "de";
-        QTest::newRow("Arabic") << "Arabic" << "sa";
-        QTest::newRow("ChineseTraditional") << "ChineseTraditional" << "tw";
-        QTest::newRow("Persian") << "Persian" << "ir";
-        QTest::newRow("PortugueseBrazil") << "PortugueseBrazil" << "br";
-        QTest::newRow("Vietnamese") << "Vietnamese" << "vi";
-        QTest::newRow("unknown language") << "Klingon" << "xx";
-        QTest::newRow("other capitals") << "german" << "xx";
-        QTest::newRow("empty item") << "" << "xx";
+        QTest::newRow("English") << "English"
+                                 << "flag";
+        QTest::newRow("German") << "German"
+                                << "de";
+        QTest::newRow("Arabic") << "Arabic"
+                                << "sa";
+        QTest::newRow("ChineseTraditional") << "ChineseTraditional"
+                                            << "tw";
+        QTest::newRow("Persian") << "Persian"
+                                 << "ir";
+        QTest::newRow("PortugueseBrazil") << "PortugueseBrazil"
+                                          << "br";
+        QTest::newRow("Vietnamese") << "Vietnamese"
+                                    << "vi";
+        QTest::newRow("unknown language") << "Klingon"
+                                          << "xx";
+        QTest::newRow("other capitals") << "german"
+                                        << "xx";
+        QTest::newRow("empty item") << ""
+                                    << "xx";
     }
     void flagNames() {
         QFETCH(QString, item);
@@ -245,16 +302,15 @@ private slots:
         const QString folder = QString::fromLatin1(kFlagFolder);
         for (const char* iso : {"de", "vn", "vi"})
             QVERIFY2(QFile::exists(folder + "/" + iso + ".png"), "the famfamfam-flag-png package is needed");
+        // A country flag, 16 x 11, sits centred in its 16 x 16 cell.
         const QImage de = flagPixmap("de").toImage();
         QCOMPARE(de.size(), QSize(16, 16));
-        // The flag, 16 x 11, sits centred in its 16 x 16 cell.
-        const QImage deFile(folder + "/de.png");
-        QCOMPARE(de.copy(0, 2, 16, 11).convertToFormat(QImage::Format_ARGB32),
-                 deFile.convertToFormat(QImage::Format_ARGB32));
-        QVERIFY(de.pixelColor(8, 0).alpha() == 0);
+        QVERIFY(samePixels(de.copy(0, 2, 16, 11), QImage(folder + "/de.png")));
+        QCOMPARE(de.pixelColor(8, 0).alpha(), 0);
         // Our "vi" is Vietnam, not the Virgin Islands of the ISO list.
-        QCOMPARE(flagPixmap("vi").toImage(), flagPixmap("vn").toImage());
-        QVERIFY(flagPixmap("vi").toImage() != QPixmap(folder + "/vi.png").toImage());
+        const QImage vi = flagPixmap("vi").toImage().copy(0, 2, 16, 11);
+        QVERIFY(samePixels(vi, QImage(folder + "/vn.png")));
+        QVERIFY(!samePixels(vi, QImage(folder + "/vi.png")));
         // A missing flag file gives the picture "xx".
         QTemporaryDir empty;
         QCOMPARE(flagPixmap("de", empty.path()).toImage(), flagPixmap("xx").toImage());
@@ -270,14 +326,15 @@ private slots:
         opt.fontMetrics = QFontMetrics(opt.font);
         opt.palette.setColor(QPalette::Text, Qt::black);
         opt.state = QStyle::State_Enabled;
-        QCOMPARE(w.ComboBox1->itemDelegate()->sizeHint(opt, w.ComboBox1->model()->index(row, 0)).height(), 18);
+        QCOMPARE(w.ComboBox1->itemDelegate()->sizeHint(opt, w.ComboBox1->model()->index(row, 0)).height(),
+                 18);
         QImage img(200, 18, QImage::Format_RGB32);
         img.fill(Qt::white);
         {
             QPainter p(&img);
             w.ComboBox1->itemDelegate()->paint(&p, opt, w.ComboBox1->model()->index(row, 0));
         }
-        QCOMPARE(img.copy(0, 1, 16, 16), onWhite(flagPixmap("de")));
+        QVERIFY(samePixels(img.copy(0, 1, 16, 16), onWhite(flagPixmap("de"))));
         // The text follows the flag, never over it.
         int firstInk = -1;
         for (int x = 16; x < img.width() && firstInk < 0; ++x)
@@ -325,8 +382,10 @@ private slots:
     void yesStoresChoiceAndRestarts_data() {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("file");
-        QTest::newRow("French") << "French" << "French.lang.txt";
-        QTest::newRow("English names no file") << "English" << "English.lang.txt";
+        QTest::newRow("French") << "French"
+                                << "French.lang.txt";
+        QTest::newRow("English names no file") << "English"
+                                               << "English.lang.txt";
     }
     void yesStoresChoiceAndRestarts() {
         QFETCH(QString, choice);
@@ -371,8 +430,9 @@ private slots:
         QCOMPARE(fx.io.started.size(), 1);
 
         const QByteArray script = readAll(fx.script());
-        QVERIFY(script.startsWith("#!/bin/sh\n# This file was created automatically to restart the program.\n"
-                                  "# It is safe to delete this file.\nsleep 1\nexec "));
+        QVERIFY(
+            script.startsWith("#!/bin/sh\n# This file was created automatically to restart the program.\n"
+                              "# It is safe to delete this file.\nsleep 1\nexec "));
         QVERIFY(!script.contains('\r'));
         QVERIFY(QFileInfo(fx.script()).permissions() & QFile::ExeOwner);
 
@@ -391,7 +451,8 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("scriptWritten");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("settings cannot be written: nothing else happens") << "settings" << false << false << false;
+        QTest::newRow("settings cannot be written: nothing else happens")
+            << "settings" << false << false << false;
         QTest::newRow("script cannot be written: the choice stands") << "script" << true << false << false;
         QTest::newRow("script cannot be started: the program still ends") << "start" << true << true << true;
     }
@@ -401,7 +462,8 @@ private slots:
         QFETCH(bool, scriptWritten);
         QFETCH(bool, ends);
         Fixture fx(kMixed, "German.lang.txt");
-        const QString settingsError = QStringLiteral("Cannot create file \"/ro/settings.ini\". Permission denied");
+        const QString settingsError =
+            QStringLiteral("Cannot create file \"/ro/settings.ini\". Permission denied");
         if (failure == "settings") fx.storeError = settingsError;
         if (failure == "script") DataFolder = fx.dataDir.path() + "/missing/";
         if (failure == "start") fx.io.startResult = false;
@@ -550,7 +612,8 @@ private slots:
             QVERIFY2(flagImageName(language) != "xx", qPrintable(line));
             languages << language;
         }
-        for (const QString& language : kShippedLanguages) QVERIFY2(languages.contains(language), qPrintable(language));
+        for (const QString& language : kShippedLanguages)
+            QVERIFY2(languages.contains(language), qPrintable(language));
     }
 
     void guessFromUserLanguage_data() {

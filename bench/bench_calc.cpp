@@ -1,0 +1,190 @@
+// Benchmarks of the calculation.
+//
+//   bench_calc speed [runs]      click on Calculate to "Success" on the sample data,
+//                                against the search kernel alone with the same seeds
+//   bench_calc stall [seconds]   999 loads x 999 containers: worst delay of a 10 ms
+//                                timer on the UI thread while the search runs
+//   bench_calc memory <seconds>  peak memory of a calculation stopped after <seconds>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "planning/calculator.h"
+#include "planning/searchkernel.h"
+#include "platform/userio.h"
+
+namespace {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+long vmValueKb(const char* key) {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int speed(int runs) {
+    TAppForm form;
+    if (!qEnvironmentVariableIsSet("BENCH_HIDDEN")) form.show();
+    form.Button3Click();
+    std::vector<double> windowMs, kernelMs, searchMs;
+    std::vector<std::int64_t> windowAttempts, kernelAttempts;
+    for (int i = 0; i < runs; ++i) {
+        const std::uint64_t seed = 1000 + std::uint64_t(i);
+        // The kernel alone on a copy of the same tables.
+        FixedTableSource src(form.S1Model->cells(), form.S2Model->cells());
+        RandomSource random(seed);
+        SearchKernel kernel(src, AppFormatSettings, random);
+        QElapsedTimer t;
+        t.start();
+        while (!kernel.attempt(18, 7)) {
+        }
+        kernelMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        kernelAttempts.push_back(kernel.attempts());
+
+        // The same search from a click on the window's button, timed to the
+        // moment the status bar says "Success"; the event loop runs as in the
+        // program.
+        TCalculator::fixNextSeed(seed);
+        std::int64_t attempts = 0;
+        qint64 successAt = -1;
+        QEventLoop loop;
+        const auto c1 = QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
+            if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
+        });
+        const auto c2 = QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
+        t.restart();
+        form.Button1->click();
+        TCalculator* calc = form.calculator();
+        QObject::connect(calc, &QThread::finished, [&] {
+            attempts = calc->attemptsMade();
+            searchMs.push_back(double(calc->searchNanoseconds()) / 1e6);
+        });
+        loop.exec();
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        windowMs.push_back(double(successAt) / 1e6);
+        windowAttempts.push_back(attempts);
+        if (form.statusText(0) != QStringLiteral("Success")) {
+            std::fprintf(stderr, "run %d did not succeed\n", i);
+            return 1;
+        }
+    }
+    const double k = median(kernelMs), w = median(windowMs);
+    std::printf("sample data, %d runs with seeds 1000..%d\n", runs, 1000 + runs - 1);
+    std::printf("  kernel alone : median %.2f ms (min %.2f, max %.2f)\n", k,
+                *std::min_element(kernelMs.begin(), kernelMs.end()), *std::max_element(kernelMs.begin(), kernelMs.end()));
+    std::printf("  click->Success: median %.2f ms (min %.2f, max %.2f)\n", w,
+                *std::min_element(windowMs.begin(), windowMs.end()), *std::max_element(windowMs.begin(), windowMs.end()));
+    std::printf("  of which the worker's search: median %.2f ms\n", median(searchMs));
+    std::printf("  ratio of medians: %.3f\n", w / k);
+    bool same = kernelAttempts == windowAttempts;
+    std::printf("  same attempts per seed in both: %s\n", same ? "yes" : "no");
+    return 0;
+}
+
+void fillLarge(TAppForm& form) {
+    // 999 loads of volume 1 and 999 containers taking one load each: an
+    // attempt rarely places all, so the search runs until stopped.
+    for (int r = 1; r <= 999; ++r) {
+        form.S1Model->setCell(0, r, QString("L%1").arg(r));
+        form.S1Model->setCell(1, r, "100");
+        form.S1Model->setCell(2, r, "100");
+        form.S1Model->setCell(3, r, "100");
+        form.HacimHesapla(r);
+        form.S2Model->setCell(0, r, QString("C%1").arg(r));
+        form.S2Model->setCell(1, r, "1");
+        form.S2Model->setCell(2, r, "1");
+    }
+}
+
+int stall(int seconds) {
+    TAppForm form;
+    form.show();
+    fillLarge(form);
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last - 10);
+        last = now;
+    });
+    form.Button1->click();
+    waitUntil([&] { return form.Button1->text() == QStringLiteral("STOP"); });
+    clock.start();
+    timer.start();
+    // Edit a cell every 100 ms so the worker keeps refreshing its copy.
+    QTimer editor;
+    int n = 0;
+    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 1 + (n++ % 999), "100"); });
+    editor.start(100);
+    waitUntil([&] { return clock.elapsed() > seconds * 1000; });
+    const std::int64_t attempts = form.calculator()->attemptsMade();
+    form.Button1->click();
+    waitUntil([&] { return !form.calculationActive(); });
+    std::printf("999 loads x 999 containers, %d s, %lld attempts, %d edits meanwhile\n", seconds,
+                static_cast<long long>(attempts), n);
+    std::printf("  worst extra delay of a 10 ms UI timer: %lld ms\n", static_cast<long long>(worst));
+    return 0;
+}
+
+int memory(int seconds) {
+    TAppForm form;
+    form.show();
+    fillLarge(form);
+    form.Button1->click();
+    QElapsedTimer clock;
+    clock.start();
+    long rssAt5 = -1;
+    waitUntil([&] {
+        if (rssAt5 < 0 && clock.elapsed() > 5000) rssAt5 = vmValueKb("VmRSS:");
+        return clock.elapsed() > seconds * 1000;
+    });
+    const std::int64_t attempts = form.calculator()->attemptsMade();
+    form.Button1->click();
+    waitUntil([&] { return !form.calculationActive(); });
+    std::printf("999 x 999 calculation stopped after %d s (%lld attempts): VmRSS %ld kB, VmHWM %ld kB, "
+                "VmRSS at 5 s %ld kB\n",
+                seconds, static_cast<long long>(attempts), vmValueKb("VmRSS:"), vmValueKb("VmHWM:"), rssAt5);
+    return 0;
+}
+}  // namespace
+
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    // The offscreen platform's notes about window hints are noise here.
+    if (msg.contains(QStringLiteral("propagateSizeHints")) || msg.contains(QStringLiteral("XDG_RUNTIME_DIR"))) return;
+    if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietHandler);
+    QApplication app(argc, argv);
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped(&io);
+    const QString mode = argc > 1 ? QString(argv[1]) : QStringLiteral("speed");
+    const int arg = argc > 2 ? atoi(argv[2]) : 0;
+    if (mode == "speed") return speed(arg > 0 ? arg : 31);
+    if (mode == "stall") return stall(arg > 0 ? arg : 10);
+    if (mode == "memory") return memory(arg > 0 ? arg : 5);
+    std::fprintf(stderr, "usage: bench_calc speed|stall|memory [n]\n");
+    return 2;
+}

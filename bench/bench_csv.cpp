@@ -1,0 +1,130 @@
+// Times opening and saving full tables (999 rows) through the window's own
+// commands, the dialogs answered in-process. Prints the median of several
+// runs in milliseconds.
+//
+//   bench_csv [runs]        (default 21 runs; offscreen unless QT_QPA_PLATFORM is set)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "planning/gridcells.h"
+#include "planning/results.h"
+#include "platform/userio.h"
+
+namespace {
+
+struct Timing {
+    double median, min, max;
+};
+
+Timing measure(int runs, const std::function<void()>& before, const std::function<void()>& timed) {
+    QVector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        QElapsedTimer t;
+        t.start();
+        timed();
+        ms.append(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+void print(const char* what, const Timing& t) {
+    std::printf("%-46s median %7.2f ms   min %7.2f   max %7.2f\n", what, t.median, t.min, t.max);
+}
+
+// Mostly plain names, every tenth one needing quotes (separator, quote, line break).
+QString nameFor(const char* kind, int row) {
+    const QString n = QString::number(row);
+    switch (row % 30) {
+        case 10:
+            return QStringLiteral("%1 %2, large").arg(QLatin1String(kind), n);
+        case 20:
+            return QStringLiteral("%1 \"%2\"").arg(QLatin1String(kind), n);
+        case 0:
+            return QStringLiteral("%1\n%2").arg(QLatin1String(kind), n);
+        default:
+            return QStringLiteral("%1-%2").arg(QLatin1String(kind), n);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
+
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scope(&io);
+    TAppForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    ListSeparator = QLatin1Char(',');
+    AppFormatSettings.decimalSeparator = QLatin1Char('.');
+
+    for (int r = 1; r <= GridCells::kDataRows; ++r) {
+        form.S1Model->setCell(0, r, nameFor("Load", r));
+        form.S1Model->setCell(1, r, QString::number(100 + r % 200));
+        form.S1Model->setCell(2, r, QString::number(50 + r % 150));
+        form.S1Model->setCell(3, r, QStringLiteral("75.5"));
+        form.HacimHesapla(r);
+        form.S2Model->setCell(0, r, nameFor("Container", r));
+        form.S2Model->setCell(1, r, QStringLiteral("10.5"));
+        form.S2Model->setCell(2, r, QString::number(1 + r % 9));
+        form.Results->addRow(
+            {nameFor("Container", r), nameFor("Load", r), QStringLiteral("1.1325"), QStringLiteral("9.75")});
+    }
+    QCoreApplication::processEvents();
+
+    const QString loads = home.filePath("loads.csv");
+    const QString containers = home.filePath("containers.csv");
+    const QString results = home.filePath("results.csv");
+    const auto events = [] { QCoreApplication::processEvents(); };
+
+    std::printf("bench_csv: %d rows per table, %d runs each\n", GridCells::kDataRows, runs);
+    print("save loads (Button7)",
+          measure(
+              runs, [&] { io.nextSaveFiles = {loads}; }, [&] { form.Button7Click(); }));
+    print("save containers (Button9)",
+          measure(
+              runs, [&] { io.nextSaveFiles = {containers}; }, [&] { form.Button9Click(); }));
+    print("save results (Button10)",
+          measure(
+              runs, [&] { io.nextSaveFiles = {results}; }, [&] { form.Button10Click(); }));
+    print("open loads (Button6)",
+          measure(
+              runs, [&] { io.nextOpenFiles = {loads}; }, [&] { form.Button6Click(); }));
+    print("open loads, repaint included", measure(
+                                              runs, [&] { io.nextOpenFiles = {loads}; },
+                                              [&] {
+                                                  form.Button6Click();
+                                                  events();
+                                              }));
+    print("open containers (Button8)",
+          measure(
+              runs, [&] { io.nextOpenFiles = {containers}; }, [&] { form.Button8Click(); }));
+
+    std::printf("file sizes: loads %lld bytes, containers %lld bytes, results %lld bytes\n",
+                QFileInfo(loads).size(), QFileInfo(containers).size(), QFileInfo(results).size());
+    if (!io.messages.isEmpty()) {
+        std::printf("unexpected message: %s\n", qPrintable(io.messages.first().text));
+        return 1;
+    }
+    if (form.S1Model->cell(0, 999) != nameFor("Load", 999)) {
+        std::printf("the loads did not come back\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// "Sample Values" under the locale the test runs in (ctest runs it once with
+// a decimal point and once with a decimal comma).
+#include <QTableView>
+#include <QtTest>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "platform/locale.h"
+#include "platform/userio.h"
+
+class TestSample : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+    QString sep() const { return QString(AppFormatSettings.decimalSeparator); }
+    QString num(QString s) const { return s.replace('.', sep()); }
+
+private slots:
+    void initTestCase() { qInfo() << "decimal separator" << plat::defaultFormatSettings().decimalSeparator; }
+
+    void fillsEmptyTables() {
+        TAppForm form;
+        form.show();
+        form.Button3Click();
+        QCOMPARE(form.BlockSayisi(), 18);
+        QCOMPARE(form.ContainerSayisi(), 7);
+        QCOMPARE(form.S1Model->cell(4, 1), num("6.525"));
+        QCOMPARE(form.S1Model->cell(4, 17), num("1.97625"));
+        QCOMPARE(form.S2Model->cell(1, 7), num("10.5"));
+        QCOMPARE(form.S2Model->cell(2, 7), QStringLiteral("4"));
+        QCOMPARE(form.S2Model->cell(0, 7), QStringLiteral("Container-07"));
+        QCOMPARE(form.statusText(1), "Total Load Volume: " + num("69.91125"));
+        QCOMPARE(form.statusText(2), "Total Container Volume: " + num("73.5"));
+        QCOMPARE(form.TotalBlockLimitOfContainer(), 28);
+        for (QTableView* grid : {form.S1, form.S2}) {
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QCOMPARE(grid->currentIndex().column(), 1);
+            QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+        }
+    }
+
+    void keepsRowsBelowTheExampleAndIsIdempotent() {
+        TAppForm form;
+        for (int r = 1; r <= 30; ++r) {
+            form.S1Model->setCell(0, r, QString("Old%1").arg(r));
+            form.S1Model->setCell(4, r, "1");
+        }
+        form.Results->addRow({"K", "A", "1", "1"});
+        form.Button3Click();
+        const GridCells once = form.S1Model->cells();
+        form.Button3Click();
+        QCOMPARE(form.S1Model->cells().cells, once.cells);
+        QCOMPARE(form.BlockSayisi(), 30);
+        QCOMPARE(form.S1Model->cell(0, 19), QStringLiteral("Old19"));
+        QCOMPARE(form.TotalBlockVolume(), 69.91125 + 12);
+        QCOMPARE(form.Results->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestSample)
+#include "tst_sample.moc"
