@@ -7,11 +7,14 @@ class QTableView;
 namespace exchange {
 
 // Save / open one table as a CSV file (loads: 5 columns, containers: 3).
+// A save that fails is reported and leaves an existing file as it was.
 void saveTableCommand(TAppForm& form, GridModel& model, int columns);
+// Clears the table, then fills it from the file's lines from row 1.
 void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads);
 // Save the results list in its displayed order.
 void saveResultsCommand(TAppForm& form);
-// Copy / paste the top-left cell of a table's selection.
+// Copy / paste the top-left cell of a table's selection. A paste brings the
+// row's volume (after a new dimension) and the table's total up to date.
 void copyCellCommand(QTableView& grid, GridModel& model);
 void pasteCellCommand(TAppForm& form, QTableView& grid, GridModel& model, bool loads);
 

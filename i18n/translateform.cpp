@@ -276,21 +276,21 @@ void TTranslateForm::FormCreate() {
 
     QStringList names{QStringLiteral("English")};
     for (const QString& file : std::as_const(LanguageFiles)) {
-        const int at = file.indexOf(kLangSuffix);
+        const qsizetype at = file.indexOf(kLangSuffix);
         names << (at >= 0 ? file.left(at) : QString());
     }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
     ComboBox1->addItems(names);
-    int selected = names.indexOf(QStringLiteral("English"));
+    qsizetype selected = names.indexOf(QStringLiteral("English"));
     // An empty LanguageName means English (or a file without ".lang.txt",
     // whose empty item would be a blank selection): English stays selected.
     if (!LanguageName.isEmpty()) {
-        const int at = names.indexOf(LanguageName);
+        const qsizetype at = names.indexOf(LanguageName);
         if (at >= 0) selected = at;
     }
-    ComboBox1->setCurrentIndex(selected);
+    ComboBox1->setCurrentIndex(int(selected));
     ComboBox1Change();
     InitialLanguage = ComboBox1->currentText();
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TTranslateForm::ComboBox1Change);

@@ -83,9 +83,9 @@ QStringList allProgramTexts() {
 }
 
 QStringList sortedPlaceholders(const QString& text) {
-    static const QRegularExpression spec(QStringLiteral("%[-0-9.]*[a-zA-Z]"));
+    static const QRegularExpression placeholder(QStringLiteral("%[-0-9.]*[a-zA-Z]"));
     QStringList out;
-    for (const auto& m : spec.globalMatch(text)) out << m.captured();
+    for (const auto& m : placeholder.globalMatch(text)) out << m.captured();
     out.sort();
     return out;
 }
@@ -642,13 +642,31 @@ private slots:
 
     // ---- a picture for the eye ----
 
+    void screenshot_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("German") << "German"
+                                << "de";
+        QTest::newRow("French") << "French"
+                                << "fr";
+        QTest::newRow("Turkish") << "Turkish"
+                                 << "tr";
+        QTest::newRow("Spanish") << "Spanish"
+                                 << "es";
+    }
     void screenshot() {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
         const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
         if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR is not set");
-        Fixture fx(kShipped, "German.lang.txt");
+        Fixture fx(kShipped, language + ".lang.txt");
         TTranslateForm& w = fx.open();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.grab().save(dir + "/language-de.png"));
+        // Every caption fits its place.
+        for (QLabel* label : {w.Label1, w.Label2})
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY(w.grab().save(dir + "/language-" + code + ".png"));
+        if (code != "de") return;
         w.ComboBox1->showPopup();
         QWidget* popup = w.ComboBox1->view()->window();
         QTRY_VERIFY(popup->isVisible());
