@@ -2,9 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include "platform/rtlerror.h"
+#include "platform/savefile.h"
 
 QString restartScriptPath(const QString& dataFolder) {
     QString path = dataFolder;
@@ -40,12 +41,9 @@ QByteArray restartScriptText(const QString& executablePath) {
 }
 
 void writeRestartScript(const QString& path, const QString& executablePath) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = restartScriptText(executablePath);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    QString reason;
+    if (!plat::writeFileAtomically(path, restartScriptText(executablePath), reason))
+        throw plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     // It is run through /bin/sh, so a failure here does not stop the restart.

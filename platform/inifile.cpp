@@ -1,9 +1,9 @@
 #include "platform/inifile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/rtlerror.h"
+#include "platform/savefile.h"
 #include "platform/textfile.h"
 
 namespace plat {
@@ -112,13 +112,11 @@ QString MemIniFile::toText() const {
 
 void MemIniFile::updateFile() const {
     // QSaveFile leaves an existing file as it was when anything goes wrong.
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName_, file.errorString()));
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += toText().toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, file.errorString()));
+    QString reason;
+    if (!writeFileAtomically(fileName_, bytes, reason))
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName_, reason));
 }
 
 }  // namespace plat

@@ -842,7 +842,7 @@ void TestPlatform::iniFileErrors() {
         ini.updateFile();
         QFAIL("no error raised");
     } catch (const plat::FileError& e) {
-        const QString head = "Cannot create file \"" + unreachable + "\". ";
+        const QString head = "Cannot write file \"" + unreachable + "\". ";
         QVERIFY2(e.message().startsWith(head) && e.message().size() > head.size(), qPrintable(e.message()));
     }
     QVERIFY(!QFile::exists(unreachable));
