@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
@@ -71,6 +73,21 @@ QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
     l->addWidget(inner);
     return box;
 }
+
+// Report-style list with grid lines: each cell draws its right and bottom edge.
+class GridLinesDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
 
 QToolButton* smallButton(int image) {
     auto* b = new QToolButton;
@@ -266,8 +283,7 @@ void TAppForm::buildLayout() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setAlternatingRowColors(false);
-    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                                            "border-bottom: 1px solid palette(midlight); }"));
+    ListView1->setItemDelegate(new GridLinesDelegate(ListView1));
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->header()->setStretchLastSection(false);
@@ -287,13 +303,17 @@ void TAppForm::buildLayout() {
     Splitter1->setStretchFactor(1, 1);
     main->addWidget(Splitter1, 1);
 
-    ProgressBar1 = new QProgressBar;
+    // The progress bar floats over the bottom edge of the results area,
+    // directly above the status bar: showing and hiding it then repaints
+    // only its own strip instead of laying out the whole window again,
+    // which would hold up the calculator's hand-overs.
+    ProgressBar1 = new QProgressBar(central);
     ProgressBar1->setFixedHeight(17);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
-    main->addWidget(ProgressBar1);
 
     StatusBar1 = new QWidget;
+    StatusBar1->installEventFilter(this);
     StatusBar1->setFixedHeight(19);
     auto* sb = new QHBoxLayout(StatusBar1);
     sb->setContentsMargins(2, 0, 2, 0);
@@ -301,7 +321,8 @@ void TAppForm::buildLayout() {
     const int widths[3] = {250, 200, 200};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel;
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        // Fixed in both directions: a new text then needs no new layout.
+        StatusPanels[i]->setFixedSize(widths[i], 19);
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         StatusPanels[i]->setContentsMargins(3, 0, 3, 0);
@@ -612,14 +633,19 @@ void TAppForm::FormResize() {
 }
 
 void TAppForm::FormShow() {
-    // Status bar at the very bottom, the progress bar directly above it:
-    // the layout keeps this order, nothing to move.
+    // Status bar at the very bottom (the layout keeps it there), the
+    // progress bar directly above it.
+    const QRect bar = StatusBar1->geometry();
+    ProgressBar1->setGeometry(0, bar.top() - ProgressBar1->height(), centralWidget()->width(),
+                              ProgressBar1->height());
+    ProgressBar1->raise();
 }
 
 void TAppForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
+    if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) FormShow();
     return QMainWindow::eventFilter(watched, event);
 }
 
