@@ -10,13 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -50,9 +50,9 @@ void ensureResources() {
 QIcon appImage(int index) {
     ensureResources();
     static const QHash<int, QString> names = {
-        {0, "exit"},     {1, "help"},        {3, "feedback"},   {4, "flag"},   {5, "about"},
-        {11, "Item6"},   {12, "Item7"},      {48, "database"},  {49, "sign-right"},
-        {50, "sign-error"}, {51, "save48"},  {52, "saveblack48"},
+        {0, "exit"},        {1, "help"},        {3, "feedback"}, {4, "flag"},
+        {5, "about"},       {11, "Item6"},      {12, "Item7"},   {48, "database"},
+        {49, "sign-right"}, {50, "sign-error"}, {51, "save48"},  {52, "saveblack48"},
     };
     const QString name = names.value(index);
     if (name.isEmpty()) return QIcon();
@@ -78,7 +78,8 @@ QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
 class GridLinesDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));
@@ -107,7 +108,8 @@ QPushButton* bigButton(const QString& text, int image) {
 }
 
 // The column beside a table: an empty label, a 64x64 picture and three buttons.
-QWidget* sidePanel(QLabel*& picture, const QString& pictureName, QToolButton* a, QToolButton* b, QToolButton* c) {
+QWidget* sidePanel(QLabel*& picture, const QString& pictureName, QToolButton* a, QToolButton* b,
+                   QToolButton* c) {
     auto* panel = new QWidget;
     panel->setFixedWidth(64);
     auto* l = new QVBoxLayout(panel);
@@ -417,8 +419,8 @@ void TAppForm::FormCreate() {
     AppTitle = VersionInfo.CompanyName + QStringLiteral(" - ") + VersionInfo.ProductName;
     setWindowTitle(AppTitle);
 
-    DataFolder = chooseDataFolder(plat::executableFolder(), plat::roamingAppDataFolder(), VersionInfo.CompanyName,
-                                  VersionInfo.ProductName);
+    DataFolder = chooseDataFolder(plat::executableFolder(), plat::roamingAppDataFolder(),
+                                  VersionInfo.CompanyName, VersionInfo.ProductName);
     const QString iniPath = DataFolder + QStringLiteral("settings.ini");
     try {
         SettingsIni = openSettingsIni(iniPath);
@@ -427,7 +429,8 @@ void TAppForm::FormCreate() {
         reportStartupError(e.message());
     }
 
-    LoadLanguage(SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+    LoadLanguage(
+        SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
 
     LoadedBlocks.clear();
 
@@ -463,8 +466,8 @@ void TAppForm::FormCreate() {
     Label1->setText(Translate("List of Loads:"));
     Label2->setText(Translate("List of Containers:"));
     Label5->setText(Translate("Calculation Results:"));
-    Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"), Translate("Volume of Load"),
-                         Translate("Volume of Container")});
+    Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
+                         Translate("Volume of Load"), Translate("Volume of Container")});
     const int listWidths[4] = {120, 120, 120, 200};
     for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, listWidths[c]);
 
@@ -478,37 +481,49 @@ void TAppForm::FormCreate() {
     Button7->setToolTip(Translate("Save"));
     Button9->setToolTip(Translate("Save"));
 
-    OpenDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") + Translate("Any File (*.*)") +
-                       QStringLiteral("|*.*");
+    OpenDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") +
+                       Translate("Any File (*.*)") + QStringLiteral("|*.*");
     SaveDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv");
 }
 
 // ---- table accessors ----
 
-qint64 TAppForm::BlockSayisi() const { return tables::entryCount(S1Model->cells()); }
-qint64 TAppForm::ContainerSayisi() const { return tables::entryCount(S2Model->cells()); }
-QString TAppForm::BlockName(qint64 hangisi) const { return S1Model->cell(tables::kBlockName, hangisi); }
+qint64 TAppForm::BlockSayisi() const {
+    return tables::entryCount(S1Model->cells());
+}
+qint64 TAppForm::ContainerSayisi() const {
+    return tables::entryCount(S2Model->cells());
+}
+QString TAppForm::BlockName(qint64 hangisi) const {
+    return S1Model->cell(tables::kBlockName, hangisi);
+}
 double TAppForm::BlockVolume(qint64 hangisi) const {
     return tables::blockVolume(S1Model->cells(), hangisi, AppFormatSettings);
 }
-QString TAppForm::ContainerName(qint64 hangisi) const { return S2Model->cell(tables::kContainerName, hangisi); }
+QString TAppForm::ContainerName(qint64 hangisi) const {
+    return S2Model->cell(tables::kContainerName, hangisi);
+}
 double TAppForm::ContainerVolume(qint64 hangisi) const {
     return tables::containerVolume(S2Model->cells(), hangisi, AppFormatSettings);
 }
 std::int32_t TAppForm::BlockLimitOfContainer(qint64 hangisi) const {
     return tables::blockLimitOfContainer(S2Model->cells(), hangisi);
 }
-double TAppForm::TotalBlockVolume() const { return tables::totalBlockVolume(S1Model->cells(), AppFormatSettings); }
+double TAppForm::TotalBlockVolume() const {
+    return tables::totalBlockVolume(S1Model->cells(), AppFormatSettings);
+}
 double TAppForm::TotalContainerVolume() const {
     return tables::totalContainerVolume(S2Model->cells(), AppFormatSettings);
 }
-qint64 TAppForm::TotalBlockLimitOfContainer() const { return tables::totalBlockLimitOfContainer(S2Model->cells()); }
+qint64 TAppForm::TotalBlockLimitOfContainer() const {
+    return tables::totalBlockLimitOfContainer(S2Model->cells());
+}
 
 void TAppForm::HacimHesapla(qint64 SatirNo) {
-    S1Model->setCell(tables::kVolume, SatirNo,
-                     tables::volumeText(S1Model->cell(tables::kWidth, SatirNo),
-                                        S1Model->cell(tables::kLength, SatirNo),
-                                        S1Model->cell(tables::kHeight, SatirNo), AppFormatSettings));
+    S1Model->setCell(
+        tables::kVolume, SatirNo,
+        tables::volumeText(S1Model->cell(tables::kWidth, SatirNo), S1Model->cell(tables::kLength, SatirNo),
+                           S1Model->cell(tables::kHeight, SatirNo), AppFormatSettings));
 }
 
 void TAppForm::TotalBlockVolumeDegisti() {
@@ -526,13 +541,17 @@ bool TAppForm::ContainerDolumu(qint64 hangisi) const {
     return c.TotalBlocks == c.MaxBlocks;
 }
 
-void TAppForm::BlockYuklendi(qint64 hangisi) { LoadedBlocks.append(QString::number(hangisi)); }
+void TAppForm::BlockYuklendi(qint64 hangisi) {
+    LoadedBlocks.append(QString::number(hangisi));
+}
 
 bool TAppForm::BlockZatenYuklendimi(qint64 hangisi) const {
     return LoadedBlocks.contains(QString::number(hangisi));
 }
 
-int TAppForm::ScaleDimensionAt(int X, int pixelsPerInch) { return plat::mulDiv(X, pixelsPerInch, 96); }
+int TAppForm::ScaleDimensionAt(int X, int pixelsPerInch) {
+    return plat::mulDiv(X, pixelsPerInch, 96);
+}
 
 int TAppForm::ScaleDimension(int X) const {
     // Qt already maps the 96-DPI layout to the screen through its device
@@ -545,7 +564,9 @@ void TAppForm::SetLanguageFile(const QString& Filename) {
     SettingsIni->updateFile();
 }
 
-QString TAppForm::statusText(int panel) const { return StatusPanels[panel]->text(); }
+QString TAppForm::statusText(int panel) const {
+    return StatusPanels[panel]->text();
+}
 void TAppForm::setStatusText(int panel, const QString& text) {
     StatusPanels[panel]->setText(text);
     emit statusTextChanged(panel, text);
@@ -558,7 +579,9 @@ void TAppForm::S1SetEditText(int, int ARow, const QString&) {
     TotalBlockVolumeDegisti();
 }
 
-void TAppForm::S2SetEditText(int, int, const QString&) { TotalContainerVolumeDegisti(); }
+void TAppForm::S2SetEditText(int, int, const QString&) {
+    TotalContainerVolumeDegisti();
+}
 
 void TAppForm::Button2Click() {
     S1Model->clearAll();
@@ -570,9 +593,13 @@ void TAppForm::Button4Click() {
     TotalContainerVolumeDegisti();
 }
 
-void TAppForm::Button3Click() { fillSampleValues(*this); }
+void TAppForm::Button3Click() {
+    fillSampleValues(*this);
+}
 
-bool TAppForm::calculationActive() const { return calculator_ != nullptr; }
+bool TAppForm::calculationActive() const {
+    return calculator_ != nullptr;
+}
 
 void TAppForm::Button1Click() {
     if (Button1->text() == Translate("Calculate")) {
@@ -596,15 +623,33 @@ void TAppForm::calculatorEnded() {
     emit calculationFinished();
 }
 
-void TAppForm::Button6Click() { exchange::openTableCommand(*this, *S1Model, tables::kBlockColumns, true); }
-void TAppForm::Button7Click() { exchange::saveTableCommand(*this, *S1Model, tables::kBlockColumns); }
-void TAppForm::Button8Click() { exchange::openTableCommand(*this, *S2Model, tables::kContainerColumns, false); }
-void TAppForm::Button9Click() { exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns); }
-void TAppForm::Button10Click() { exchange::saveResultsCommand(*this); }
-void TAppForm::Copy1Click() { exchange::copyCellCommand(*S1, *S1Model); }
-void TAppForm::Copy2Click() { exchange::copyCellCommand(*S2, *S2Model); }
-void TAppForm::Paste1Click() { exchange::pasteCellCommand(*this, *S1, *S1Model, true); }
-void TAppForm::Paste2Click() { exchange::pasteCellCommand(*this, *S2, *S2Model, false); }
+void TAppForm::Button6Click() {
+    exchange::openTableCommand(*this, *S1Model, tables::kBlockColumns, true);
+}
+void TAppForm::Button7Click() {
+    exchange::saveTableCommand(*this, *S1Model, tables::kBlockColumns);
+}
+void TAppForm::Button8Click() {
+    exchange::openTableCommand(*this, *S2Model, tables::kContainerColumns, false);
+}
+void TAppForm::Button9Click() {
+    exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns);
+}
+void TAppForm::Button10Click() {
+    exchange::saveResultsCommand(*this);
+}
+void TAppForm::Copy1Click() {
+    exchange::copyCellCommand(*S1, *S1Model);
+}
+void TAppForm::Copy2Click() {
+    exchange::copyCellCommand(*S2, *S2Model);
+}
+void TAppForm::Paste1Click() {
+    exchange::pasteCellCommand(*this, *S1, *S1Model, true);
+}
+void TAppForm::Paste2Click() {
+    exchange::pasteCellCommand(*this, *S2, *S2Model, false);
+}
 
 QString TAppForm::helpAddress(const QString& productName) {
     const QString slug = productName.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
@@ -612,11 +657,17 @@ QString TAppForm::helpAddress(const QString& productName) {
            QLatin1Char('/');
 }
 
-void TAppForm::Help2Click() { plat::userIO().openUrl(QUrl(helpAddress(VersionInfo.ProductName))); }
+void TAppForm::Help2Click() {
+    plat::userIO().openUrl(QUrl(helpAddress(VersionInfo.ProductName)));
+}
 
-void TAppForm::Exit1Click() { close(); }
+void TAppForm::Exit1Click() {
+    close();
+}
 
-void TAppForm::Language1Click() { showLanguageWindow(*this); }
+void TAppForm::Language1Click() {
+    showLanguageWindow(*this);
+}
 void TAppForm::SendFeedback1Click() {}
 void TAppForm::About1Click() {}
 void TAppForm::UpdateNotifications1Click() {
@@ -624,7 +675,9 @@ void TAppForm::UpdateNotifications1Click() {
 }
 void TAppForm::TimerCheckerTimer() {}
 
-void TAppForm::ListView1ColumnClick(int column) { Results->ListView1ColumnClick(column); }
+void TAppForm::ListView1ColumnClick(int column) {
+    Results->ListView1ColumnClick(column);
+}
 
 void TAppForm::FormResize() {
     // The load side always takes half of the upper area.
@@ -641,11 +694,14 @@ void TAppForm::FormShow() {
     ProgressBar1->raise();
 }
 
-void TAppForm::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+void TAppForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+}
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
-    if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) FormShow();
+    if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        FormShow();
     return QMainWindow::eventFilter(watched, event);
 }
 

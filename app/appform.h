@@ -98,15 +98,15 @@ public:
 
     // ---- controls ----
     QWidget* Panel6 = nullptr;
-    QPushButton* Button1 = nullptr;  // Calculate / STOP
-    QPushButton* Button3 = nullptr;  // Sample Values
-    QPushButton* Button10 = nullptr; // Save Results
-    QToolButton* Button2 = nullptr;  // Clear loads
-    QToolButton* Button6 = nullptr;  // Open loads
-    QToolButton* Button7 = nullptr;  // Save loads
-    QToolButton* Button4 = nullptr;  // Clear containers
-    QToolButton* Button8 = nullptr;  // Open containers
-    QToolButton* Button9 = nullptr;  // Save containers
+    QPushButton* Button1 = nullptr;   // Calculate / STOP
+    QPushButton* Button3 = nullptr;   // Sample Values
+    QPushButton* Button10 = nullptr;  // Save Results
+    QToolButton* Button2 = nullptr;   // Clear loads
+    QToolButton* Button6 = nullptr;   // Open loads
+    QToolButton* Button7 = nullptr;   // Save loads
+    QToolButton* Button4 = nullptr;   // Clear containers
+    QToolButton* Button8 = nullptr;   // Open containers
+    QToolButton* Button9 = nullptr;   // Save containers
     QWidget* Panel2 = nullptr;
     QWidget* Panel3 = nullptr;
     QWidget* Panel4 = nullptr;

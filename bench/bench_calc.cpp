@@ -65,9 +65,10 @@ int speed(int runs) {
         std::int64_t attempts = 0;
         qint64 successAt = -1;
         QEventLoop loop;
-        const auto c1 = QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
-            if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
-        });
+        const auto c1 =
+            QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
+                if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
+            });
         const auto c2 = QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
         t.restart();
         form.Button1->click();
@@ -89,9 +90,11 @@ int speed(int runs) {
     const double k = median(kernelMs), w = median(windowMs);
     std::printf("sample data, %d runs with seeds 1000..%d\n", runs, 1000 + runs - 1);
     std::printf("  kernel alone : median %.2f ms (min %.2f, max %.2f)\n", k,
-                *std::min_element(kernelMs.begin(), kernelMs.end()), *std::max_element(kernelMs.begin(), kernelMs.end()));
+                *std::min_element(kernelMs.begin(), kernelMs.end()),
+                *std::max_element(kernelMs.begin(), kernelMs.end()));
     std::printf("  click->Success: median %.2f ms (min %.2f, max %.2f)\n", w,
-                *std::min_element(windowMs.begin(), windowMs.end()), *std::max_element(windowMs.begin(), windowMs.end()));
+                *std::min_element(windowMs.begin(), windowMs.end()),
+                *std::max_element(windowMs.begin(), windowMs.end()));
     std::printf("  of which the worker's search: median %.2f ms\n", median(searchMs));
     std::printf("  ratio of medians: %.3f\n", w / k);
     bool same = kernelAttempts == windowAttempts;
@@ -161,16 +164,18 @@ int memory(int seconds) {
     const std::int64_t attempts = form.calculator()->attemptsMade();
     form.Button1->click();
     waitUntil([&] { return !form.calculationActive(); });
-    std::printf("999 x 999 calculation stopped after %d s (%lld attempts): VmRSS %ld kB, VmHWM %ld kB, "
-                "VmRSS at 5 s %ld kB\n",
-                seconds, static_cast<long long>(attempts), vmValueKb("VmRSS:"), vmValueKb("VmHWM:"), rssAt5);
+    std::printf(
+        "999 x 999 calculation stopped after %d s (%lld attempts): VmRSS %ld kB, VmHWM %ld kB, "
+        "VmRSS at 5 s %ld kB\n",
+        seconds, static_cast<long long>(attempts), vmValueKb("VmRSS:"), vmValueKb("VmHWM:"), rssAt5);
     return 0;
 }
 }  // namespace
 
 void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     // The offscreen platform's notes about window hints are noise here.
-    if (msg.contains(QStringLiteral("propagateSizeHints")) || msg.contains(QStringLiteral("XDG_RUNTIME_DIR"))) return;
+    if (msg.contains(QStringLiteral("propagateSizeHints")) || msg.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        return;
     if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 

@@ -1,12 +1,11 @@
 #include "exchange/csv.h"
 
-#include "platform/savefile.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/rtlerror.h"
+#include "platform/savefile.h"
 #include "platform/textfile.h"
 
 namespace exchange {

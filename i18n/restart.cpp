@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFile>
 
 #include "platform/rtlerror.h"
 #include "platform/savefile.h"

@@ -60,7 +60,9 @@ std::uint64_t TCalculator::nextSeed() {
     return fixed ? fixed : RandomSource::freshSeed();
 }
 
-void TCalculator::fixNextSeed(std::uint64_t seed) { fixedSeed.store(seed); }
+void TCalculator::fixNextSeed(std::uint64_t seed) {
+    fixedSeed.store(seed);
+}
 
 TCalculator::TCalculator(TAppForm* form, std::uint64_t seed)
     : form_(form),
@@ -139,7 +141,8 @@ void TCalculator::CalculateNow() {
         refusal = QStringLiteral("Please add loads!");
     else if (C == 0)
         refusal = QStringLiteral("Please add containers!");
-    else if (!(tables::totalBlockVolume(source.loads(), fs) <= tables::totalContainerVolume(source.containers(), fs)))
+    else if (!(tables::totalBlockVolume(source.loads(), fs) <=
+               tables::totalContainerVolume(source.containers(), fs)))
         refusal = QStringLiteral("Insufficient container volume!");
     else if (tables::totalBlockLimitOfContainer(source.containers()) < blocks)
         refusal = QStringLiteral("Insufficient load limit!");
@@ -189,8 +192,8 @@ void TCalculator::CalculateNow() {
             const QString name = form_->ContainerName(n);
             const QString total = plat::floatToStr(box.TotalVolume, AppFormatSettings);
             for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
-                rows.append({name, box.CBlocks[s].Name, plat::floatToStr(box.CBlocks[s].Volume, AppFormatSettings),
-                             total});
+                rows.append({name, box.CBlocks[s].Name,
+                             plat::floatToStr(box.CBlocks[s].Volume, AppFormatSettings), total});
         }
         form_->Results->addRows(rows);
 

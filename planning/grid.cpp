@@ -9,8 +9,12 @@ GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent)
             [this] { changes_.fetch_add(1, std::memory_order_acq_rel); });
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridCells::kDataRows; }
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cells_.columns; }
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : GridCells::kDataRows;
+}
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cells_.columns;
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
@@ -41,7 +45,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
-QString GridModel::cell(int col, qint64 row) const { return cells_.at(col, row); }
+QString GridModel::cell(int col, qint64 row) const {
+    return cells_.at(col, row);
+}
 
 void GridModel::setCell(int col, qint64 row, const QString& text) {
     if (!cells_.valid(col, row)) return;
@@ -62,7 +68,8 @@ void GridModel::clearAll() {
                      {Qt::DisplayRole, Qt::EditRole});
 }
 
-QWidget* LiveEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* LiveEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     const QPersistentModelIndex where(index);
@@ -80,6 +87,7 @@ void LiveEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (edit->text() != text) edit->setText(text);
 }
 
-void LiveEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void LiveEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
 }

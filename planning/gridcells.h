@@ -18,7 +18,9 @@ struct GridCells {
         return cells[int(row - 1) * columns + col];
     }
     QString& ref(int col, qint64 row) { return cells[int(row - 1) * columns + col]; }
-    bool valid(int col, qint64 row) const { return col >= 0 && col < columns && row >= 1 && row <= kDataRows; }
+    bool valid(int col, qint64 row) const {
+        return col >= 0 && col < columns && row >= 1 && row <= kDataRows;
+    }
 
     int columns = 0;
     QVector<QString> cells;

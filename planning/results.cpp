@@ -36,8 +36,12 @@ int ListView1Compare(const ResultRow& a, const ResultRow& b, const plat::FormatS
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+int ResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
@@ -64,9 +68,9 @@ void ResultsModel::addRow(const ResultRow& row) {
     int at = int(rows_.size());
     if (sorted_) {
         // Sorted into place as the row arrives; equal keys keep arrival order.
-        const auto it = std::upper_bound(rows_.begin(), rows_.end(), row, [this](const ResultRow& a, const ResultRow& b) {
-            return ListView1Compare(a, b, fs_) < 0;
-        });
+        const auto it = std::upper_bound(
+            rows_.begin(), rows_.end(), row,
+            [this](const ResultRow& a, const ResultRow& b) { return ListView1Compare(a, b, fs_) < 0; });
         at = int(it - rows_.begin());
     }
     beginInsertRows(QModelIndex(), at, at);
@@ -104,7 +108,8 @@ void ResultsModel::resetSortState() {
 
 void ResultsModel::sortAll() {
     emit layoutAboutToBeChanged();
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [this](const ResultRow& a, const ResultRow& b) { return ListView1Compare(a, b, fs_) < 0; });
+    std::stable_sort(rows_.begin(), rows_.end(), [this](const ResultRow& a, const ResultRow& b) {
+        return ListView1Compare(a, b, fs_) < 0;
+    });
     emit layoutChanged();
 }

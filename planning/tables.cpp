@@ -28,7 +28,9 @@ double containerVolume(const GridCells& s2, qint64 row, const plat::FormatSettin
     return floatOrZero(s2.at(kVolumeLimit, row), fs);
 }
 
-std::int32_t blockLimitOfContainer(const GridCells& s2, qint64 row) { return intOrZero(s2.at(kLoadLimit, row)); }
+std::int32_t blockLimitOfContainer(const GridCells& s2, qint64 row) {
+    return intOrZero(s2.at(kLoadLimit, row));
+}
 
 double totalBlockVolume(const GridCells& s1, const plat::FormatSettings& fs) {
     double sum = 0;

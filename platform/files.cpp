@@ -17,7 +17,9 @@ QString executablePath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString executableFolder() { return QFileInfo(executablePath()).absolutePath(); }
+QString executableFolder() {
+    return QFileInfo(executablePath()).absolutePath();
+}
 
 bool FolderIsWritable(const QString& folder) {
     QString path = folder;
@@ -40,13 +42,19 @@ QString roamingAppDataFolder() {
     return base;
 }
 
-bool createFolder(const QString& path) { return QDir().mkdir(path); }
-bool folderExists(const QString& path) { return QFileInfo(path).isDir(); }
+bool createFolder(const QString& path) {
+    return QDir().mkdir(path);
+}
+bool folderExists(const QString& path) {
+    return QFileInfo(path).isDir();
+}
 bool fileExists(const QString& path) {
     const QFileInfo fi(path);
     return fi.exists() && !fi.isDir();
 }
-bool deleteFile(const QString& path) { return QFile::remove(path); }
+bool deleteFile(const QString& path) {
+    return QFile::remove(path);
+}
 
 QStringList listFiles(const QString& folder, const QString& wildcard) {
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wildcard),

@@ -18,7 +18,8 @@ QString qtFilter(const QString& filter) {
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i];
-        if (!label.contains(QLatin1Char('('))) label += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        if (!label.contains(QLatin1Char('(')))
+            label += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
         out.append(label);
     }
     return out.join(QStringLiteral(";;"));
@@ -37,7 +38,9 @@ UserIO& userIO() {
     return current ? *current : real;
 }
 
-void setUserIO(UserIO* io) { current = io; }
+void setUserIO(UserIO* io) {
+    current = io;
+}
 
 int WidgetUserIO::messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                              int buttons, const QStringList& buttonCaptions) {
@@ -46,17 +49,28 @@ int WidgetUserIO::messageBox(QWidget* parent, const QString& text, const QString
     box.setText(text);
     box.setWindowTitle(caption);
     switch (icon) {
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::None: break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::None:
+            break;
     }
     struct Pair {
         int ours;
         QMessageBox::StandardButton qt;
     };
-    static const Pair order[] = {{MbYes, QMessageBox::Yes}, {MbNo, QMessageBox::No}, {MbOk, QMessageBox::Ok},
+    static const Pair order[] = {{MbYes, QMessageBox::Yes},
+                                 {MbNo, QMessageBox::No},
+                                 {MbOk, QMessageBox::Ok},
                                  {MbCancel, QMessageBox::Cancel}};
     int captionIndex = 0;
     for (const Pair& p : order) {
@@ -92,16 +106,20 @@ QString WidgetUserIO::saveFileName(QWidget* parent, const FileDialogRequest& r) 
     return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension);
 }
 
-bool WidgetUserIO::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool WidgetUserIO::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 bool WidgetUserIO::startDetached(const QString& program, const QStringList& args, const QString& workDir) {
     return QProcess::startDetached(program, args, workDir);
 }
 
-void WidgetUserIO::beep() { QApplication::beep(); }
+void WidgetUserIO::beep() {
+    QApplication::beep();
+}
 
-int RecordingUserIO::messageBox(QWidget*, const QString& text, const QString& caption, MsgIcon icon, int buttons,
-                                const QStringList& buttonCaptions) {
+int RecordingUserIO::messageBox(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
+                                int buttons, const QStringList& buttonCaptions) {
     messages.append({text, caption, icon, buttons, buttonCaptions});
     if (!nextAnswers.isEmpty()) return nextAnswers.takeFirst();
     for (int b : {MbYes, MbOk, MbNo, MbCancel})

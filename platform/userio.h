@@ -76,9 +76,9 @@ public:
     QList<Started> started;
     int beeps = 0;
 
-    QList<int> nextAnswers;         // message box answers; default: the first button offered
-    QStringList nextOpenFiles;      // "" = cancel; default: cancel
-    QStringList nextSaveFiles;      // "" = cancel; default: cancel
+    QList<int> nextAnswers;     // message box answers; default: the first button offered
+    QStringList nextOpenFiles;  // "" = cancel; default: cancel
+    QStringList nextSaveFiles;  // "" = cancel; default: cancel
     bool openUrlResult = true;
     bool startResult = true;
 

@@ -35,7 +35,8 @@ bool findSection(const QByteArray& file, QByteArray& out) {
     Ehdr eh;
     if (!readAt(file, 0, eh) || eh.e_shoff == 0 || eh.e_shentsize != sizeof(Shdr)) return false;
     Shdr names;
-    if (eh.e_shstrndx >= eh.e_shnum || !readAt(file, eh.e_shoff + quint64(eh.e_shstrndx) * sizeof(Shdr), names))
+    if (eh.e_shstrndx >= eh.e_shnum ||
+        !readAt(file, eh.e_shoff + quint64(eh.e_shstrndx) * sizeof(Shdr), names))
         return false;
     for (unsigned i = 0; i < eh.e_shnum; ++i) {
         Shdr sh;
@@ -64,8 +65,9 @@ Block readBlock(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         const int code = f.exists() ? 5 : kErrorFileNotFound;
-        throw OSError(code, code == kErrorFileNotFound ? QStringLiteral("The system cannot find the file specified.")
-                                                       : QStringLiteral("Access is denied."));
+        throw OSError(code, code == kErrorFileNotFound
+                                ? QStringLiteral("The system cannot find the file specified.")
+                                : QStringLiteral("Access is denied."));
     }
     const QByteArray file = f.readAll();
     QByteArray section;
@@ -107,12 +109,13 @@ Block readBlock(const QString& path) {
 TEXEVersionData ReadVersionInfo(const QString& path) {
     const Block b = readBlock(path);
     TEXEVersionData d;
-    QString* fields[] = {&d.CompanyName,    &d.FileDescription, &d.FileVersion, &d.InternalName,
+    QString* fields[] = {&d.CompanyName,    &d.FileDescription, &d.FileVersion,      &d.InternalName,
                          &d.LegalCopyright, &d.LegalTrademarks, &d.OriginalFileName, &d.ProductName,
-                         &d.ProductVersion, &d.Comments,        &d.PrivateBuild, &d.SpecialBuild};
-    static const char* const names[] = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
-                                        "LegalCopyright", "LegalTrademarks", "OriginalFileName", "ProductName",
-                                        "ProductVersion", "Comments",        "PrivateBuild",     "SpecialBuild"};
+                         &d.ProductVersion, &d.Comments,        &d.PrivateBuild,     &d.SpecialBuild};
+    static const char* const names[] = {"CompanyName",      "FileDescription", "FileVersion",
+                                        "InternalName",     "LegalCopyright",  "LegalTrademarks",
+                                        "OriginalFileName", "ProductName",     "ProductVersion",
+                                        "Comments",         "PrivateBuild",    "SpecialBuild"};
     for (int i = 0; i < 12; ++i) {
         for (const auto& [name, value] : b.strings) {
             if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) {
@@ -124,6 +127,8 @@ TEXEVersionData ReadVersionInfo(const QString& path) {
     return d;
 }
 
-FixedFileVersion ReadFixedFileVersion(const QString& path) { return readBlock(path).fixed; }
+FixedFileVersion ReadFixedFileVersion(const QString& path) {
+    return readBlock(path).fixed;
+}
 
 }  // namespace plat

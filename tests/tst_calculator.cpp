@@ -1,7 +1,7 @@
 // The allocation calculator: the search kernel with a seeded generator, and
 // whole calculations started from the window's button.
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/appform.h"
@@ -80,7 +80,10 @@ class TestCalculator : public QObject {
     plat::ScopedUserIO scoped{&io};
 
 private slots:
-    void init() { io = plat::RecordingUserIO(); }
+    void init() {
+        io = plat::RecordingUserIO();
+        TCalculator::fixNextSeed(12345);  // reproducible draws for each test's first calculation
+    }
 
     // Random tables: whatever the draws, no container ends over either limit
     // and no load is placed twice.
@@ -92,7 +95,8 @@ private slots:
             QList<Box> boxes;
             for (int i = 0; i < L; ++i) loads.append({QString("L%1").arg(i), QString::number(gen() % 10)});
             for (int i = 0; i < C; ++i)
-                boxes.append({QString("C%1").arg(i), QString::number(gen() % 40), QString::number(gen() % 12)});
+                boxes.append(
+                    {QString("C%1").arg(i), QString::number(gen() % 40), QString::number(gen() % 12)});
             FixedTableSource src(loadCells(loads), boxCells(boxes));
             RandomSource random(seed);
             SearchKernel kernel(src, plat::FormatSettings{}, random);
@@ -144,11 +148,12 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("no loads") << QList<Load>{} << QList<Box>{{"K", "3", "3"}} << "Please add loads!";
         QTest::newRow("no containers") << QList<Load>{{"A", "1"}} << QList<Box>{} << "Please add containers!";
-        QTest::newRow("volume 10 against 9.99") << QList<Load>{{"A", "6"}, {"B", "4"}}
-                                                << QList<Box>{{"K", "5", "5"}, {"L", "4.99", "5"}}
-                                                << "Insufficient container volume!";
-        QTest::newRow("load limit 2 for 3 loads") << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}}
-                                                  << QList<Box>{{"K", "3", "2"}} << "Insufficient load limit!";
+        QTest::newRow("volume 10 against 9.99")
+            << QList<Load>{{"A", "6"}, {"B", "4"}} << QList<Box>{{"K", "5", "5"}, {"L", "4.99", "5"}}
+            << "Insufficient container volume!";
+        QTest::newRow("load limit 2 for 3 loads")
+            << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}} << QList<Box>{{"K", "3", "2"}}
+            << "Insufficient load limit!";
     }
     // A refused calculation shows its warning and changes nothing else.
     void refusals() {
@@ -184,9 +189,15 @@ private slots:
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty load limit") << "5" << "" << "'' is not a valid integer value";
-        QTest::newRow("word as volume limit") << "five" << "1" << "'five' is not a valid floating point value";
-        QTest::newRow("negative load limit") << "5" << "-1" << "Range check error";
+        QTest::newRow("empty load limit") << "5"
+                                          << ""
+                                          << "'' is not a valid integer value";
+        QTest::newRow("word as volume limit") << "five"
+                                              << "1"
+                                              << "'five' is not a valid floating point value";
+        QTest::newRow("negative load limit") << "5"
+                                             << "-1"
+                                             << "Range check error";
     }
     void conversionErrors() {
         QFETCH(QString, limit);

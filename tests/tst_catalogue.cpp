@@ -21,15 +21,24 @@ private slots:
     void lookup_data() {
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("match; first of duplicates wins") << "Calculate" << "Berechnen";
-        QTest::newRow("leading blank never matches") << "Name" << "Name";
-        QTest::newRow("key includes the closing brace") << "Volume" << "Volume";
-        QTest::newRow("longer key") << "Volume Limit" << "Volumengrenze";
-        QTest::newRow("empty translation counts as absent") << "Empty" << "Empty";
-        QTest::newRow("translation may contain a brace") << "Brace" << "a}b";
-        QTest::newRow("placeholder kept") << "Total Load Volume: %s" << "Gesamtladevolumen: %s";
-        QTest::newRow("other capitals do not match") << "CALCULATE" << "CALCULATE";
-        QTest::newRow("no entry") << "Paste" << "Paste";
+        QTest::newRow("match; first of duplicates wins") << "Calculate"
+                                                         << "Berechnen";
+        QTest::newRow("leading blank never matches") << "Name"
+                                                     << "Name";
+        QTest::newRow("key includes the closing brace") << "Volume"
+                                                        << "Volume";
+        QTest::newRow("longer key") << "Volume Limit"
+                                    << "Volumengrenze";
+        QTest::newRow("empty translation counts as absent") << "Empty"
+                                                            << "Empty";
+        QTest::newRow("translation may contain a brace") << "Brace"
+                                                         << "a}b";
+        QTest::newRow("placeholder kept") << "Total Load Volume: %s"
+                                          << "Gesamtladevolumen: %s";
+        QTest::newRow("other capitals do not match") << "CALCULATE"
+                                                     << "CALCULATE";
+        QTest::newRow("no entry") << "Paste"
+                                  << "Paste";
     }
     void lookup() {
         QFETCH(QString, english);
@@ -55,16 +64,22 @@ private slots:
         QTest::addColumn<QString>("calculate");
         QTest::newRow("setting wins over the user's language") << "German.lang.txt" << 1036 << "German"
                                                                << "Berechnen";
-        QTest::newRow("guess; other capitals in the table; BOM skipped")
-            << "" << 1036 << "French" << "Calculer";
-        QTest::newRow("guess by 1031") << "   " << 1031 << "German" << "Berechnen";
-        QTest::newRow("first line of an identifier decides, file missing") << "" << 1055 << "-" << "Calculate";
-        QTest::newRow("identifier not in the table") << "" << 1049 << "-" << "Calculate";
+        QTest::newRow("guess; other capitals in the table; BOM skipped") << "" << 1036 << "French"
+                                                                         << "Calculer";
+        QTest::newRow("guess by 1031") << "   " << 1031 << "German"
+                                       << "Berechnen";
+        QTest::newRow("first line of an identifier decides, file missing") << "" << 1055 << "-"
+                                                                           << "Calculate";
+        QTest::newRow("identifier not in the table") << "" << 1049 << "-"
+                                                     << "Calculate";
         QTest::newRow("setting names a missing file: no guess") << "Italian.lang.txt" << 1031 << "-"
-                                                                 << "Calculate";
-        QTest::newRow("leading blank in the setting") << " German.lang.txt" << 1031 << "-" << "Calculate";
-        QTest::newRow("glued name: loaded, no language name") << "Gluedlang.txt" << 1033 << "" << "Glued";
-        QTest::newRow("English names no file") << "English.lang.txt" << 1031 << "-" << "Calculate";
+                                                                << "Calculate";
+        QTest::newRow("leading blank in the setting") << " German.lang.txt" << 1031 << "-"
+                                                      << "Calculate";
+        QTest::newRow("glued name: loaded, no language name") << "Gluedlang.txt" << 1033 << ""
+                                                              << "Glued";
+        QTest::newRow("English names no file") << "English.lang.txt" << 1031 << "-"
+                                               << "Calculate";
     }
     void choose() {
         QFETCH(QString, setting);

@@ -21,14 +21,22 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("a-z folded") << 1 << "box" << "BOX" << 0;
-        QTest::newRow("no folding beyond a-z") << 1 << "\u00e9" << "\u00c9" << 1;
-        QTest::newRow("a folds to A, which precedes B") << 0 << "B" << "a" << 1;
-        QTest::newRow("prefix goes first") << 0 << "Box" << "Box1" << -1;
-        QTest::newRow("numeric 9 before 10") << 2 << "9" << "10" << -1;
-        QTest::newRow("numeric 1E-6 before 0.5") << 2 << "1E-6" << "0.5" << -1;
-        QTest::newRow("equal within tolerance") << 3 << "1" << "1.0000000000000001" << 0;
-        QTest::newRow("text sort would differ") << 3 << "2" << "10" << -1;
+        QTest::newRow("a-z folded") << 1 << "box"
+                                    << "BOX" << 0;
+        QTest::newRow("no folding beyond a-z") << 1 << "\u00e9"
+                                               << "\u00c9" << 1;
+        QTest::newRow("a folds to A, which precedes B") << 0 << "B"
+                                                        << "a" << 1;
+        QTest::newRow("prefix goes first") << 0 << "Box"
+                                           << "Box1" << -1;
+        QTest::newRow("numeric 9 before 10") << 2 << "9"
+                                             << "10" << -1;
+        QTest::newRow("numeric 1E-6 before 0.5") << 2 << "1E-6"
+                                                 << "0.5" << -1;
+        QTest::newRow("equal within tolerance") << 3 << "1"
+                                                << "1.0000000000000001" << 0;
+        QTest::newRow("text sort would differ") << 3 << "2"
+                                                << "10" << -1;
     }
     void compare() {
         QFETCH(int, column);
@@ -72,7 +80,8 @@ private slots:
         m.ListView1ColumnClick(2);
         m.clear();
         ResultsModel::resetSortState();
-        m.addRows({{"K2", "x", "1", "1"}, {"K1", "y", "2", "2"}, {"K3", "z", "3", "3"}, {"K1", "w", "4", "2"}});
+        m.addRows(
+            {{"K2", "x", "1", "1"}, {"K1", "y", "2", "2"}, {"K3", "z", "3", "3"}, {"K1", "w", "4", "2"}});
         QCOMPARE(col(m, 0), QStringList({"K1", "K1", "K2", "K3"}));
         QCOMPARE(col(m, 1), QStringList({"y", "w", "x", "z"}));  // each row whole, not torn apart
     }

@@ -1,12 +1,13 @@
 // Start-up values: version block, data folder, settings store, main window creation.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -33,8 +34,8 @@ private slots:
     void versionInfoErrors_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("code");
-        QTest::newRow("file without a block") << QStringLiteral(LOADRIX_TEST_DATA "/catalogue/guess/LanguageCodes.csv")
-                                              << 1813;
+        QTest::newRow("file without a block")
+            << QStringLiteral(LOADRIX_TEST_DATA "/catalogue/guess/LanguageCodes.csv") << 1813;
         QTest::newRow("ELF file without a block") << QStringLiteral("/bin/sh") << 1813;
         QTest::newRow("missing file") << QStringLiteral("/nonexistent/loadrix") << 2;
     }
@@ -125,8 +126,10 @@ private slots:
     void errorBoxText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("full stop added") << "System Error.  Code: 2.\nNo such file" << "System Error.  Code: 2.\nNo such file.";
-        QTest::newRow("punctuation kept") << "Bad!" << "Bad!";
+        QTest::newRow("full stop added") << "System Error.  Code: 2.\nNo such file"
+                                         << "System Error.  Code: 2.\nNo such file.";
+        QTest::newRow("punctuation kept") << "Bad!"
+                                          << "Bad!";
     }
     void errorBoxText() {
         QFETCH(QString, message);

@@ -29,8 +29,9 @@ class TestTables : public QObject {
 private slots:
     void entryRule() {
         // Rows 1, 2 and 4 named, row 3 empty: only rows 1 and 2 count.
-        const GridCells g = cellsOf(5, {{"A", "", "", "", "1"}, {" ", "", "", "", "2"}, {"", "", "", "", "4"},
-                                        {"D", "", "", "", "8"}});
+        const GridCells g = cellsOf(
+            5,
+            {{"A", "", "", "", "1"}, {" ", "", "", "", "2"}, {"", "", "", "", "4"}, {"D", "", "", "", "8"}});
         QCOMPARE(tables::entryCount(g), 2);
         QCOMPARE(tables::totalBlockVolume(g, AppFormatSettings), 3.0);
         QCOMPARE(tables::entryCount(GridCells(3)), 0);
@@ -67,13 +68,27 @@ private slots:
         QTest::addColumn<QString>("h");
         QTest::addColumn<QChar>("sep");
         QTest::addColumn<QString>("volume");
-        QTest::newRow("sample row 1") << "290" << "150" << "150" << QChar('.') << "6.525";
-        QTest::newRow("comma locale") << "155" << "150" << "85" << QChar(',') << "1,97625";
-        QTest::newRow("no dimensions") << "" << "" << "" << QChar('.') << "";
-        QTest::newRow("wrong separator for the region") << "1.5" << "100" << "100" << QChar(',') << "";
-        QTest::newRow("letters") << "abc" << "1" << "1" << QChar('.') << "";
-        QTest::newRow("overflow empties") << "1E300" << "1E300" << "1E300" << QChar('.') << "";
-        QTest::newRow("tiny goes scientific") << "1" << "1" << "1" << QChar('.') << "1E-6";
+        QTest::newRow("sample row 1") << "290"
+                                      << "150"
+                                      << "150" << QChar('.') << "6.525";
+        QTest::newRow("comma locale") << "155"
+                                      << "150"
+                                      << "85" << QChar(',') << "1,97625";
+        QTest::newRow("no dimensions") << ""
+                                       << ""
+                                       << "" << QChar('.') << "";
+        QTest::newRow("wrong separator for the region") << "1.5"
+                                                        << "100"
+                                                        << "100" << QChar(',') << "";
+        QTest::newRow("letters") << "abc"
+                                 << "1"
+                                 << "1" << QChar('.') << "";
+        QTest::newRow("overflow empties") << "1E300"
+                                          << "1E300"
+                                          << "1E300" << QChar('.') << "";
+        QTest::newRow("tiny goes scientific") << "1"
+                                              << "1"
+                                              << "1" << QChar('.') << "1E-6";
     }
     void volumeText() {
         QFETCH(QString, w);
