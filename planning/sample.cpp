@@ -32,7 +32,10 @@ void selectAndScroll(QTableView* grid) {
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(0);
     grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    grid->horizontalScrollBar()->setValue(grid->horizontalHeader()->sectionPosition(1));
+    // Column 1 leftmost: the scroll bar counts columns or pixels, by mode.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                                              ? 1
+                                              : grid->horizontalHeader()->sectionPosition(1));
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 // "Sample Values" under the locale the test runs in (ctest runs it once with
 // a decimal point and once with a decimal comma).
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -36,6 +38,24 @@ private slots:
             QCOMPARE(grid->currentIndex().row(), 0);
             QCOMPARE(grid->currentIndex().column(), 1);
             QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
+        }
+    }
+
+    // In a window too narrow for the columns, both tables scroll toward
+    // column 1 and show row 1 at the top.
+    void scrollsToTheFirstWidthCell() {
+        TAppForm form;
+        form.show();
+        form.resize(420, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.S1->verticalScrollBar()->setValue(50);
+        QVERIFY(form.S1->horizontalScrollBar()->maximum() > 0);
+        form.Button3Click();
+        for (QTableView* grid : {form.S1, form.S2}) {
+            // As far toward column 1 as the grid scrolls (a grid never scrolls past its last column).
+            QCOMPARE(grid->horizontalScrollBar()->value(),
+                     std::min(1, grid->horizontalScrollBar()->maximum()));
+            QCOMPARE(grid->rowAt(1), 0);
         }
     }
 
