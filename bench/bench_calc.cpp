@@ -5,6 +5,7 @@
 //   bench_calc stall [seconds]   999 loads x 999 containers: worst delay of a 10 ms
 //                                timer on the UI thread while the search runs
 //   bench_calc memory <seconds>  peak memory of a calculation stopped after <seconds>
+//   bench_calc close [runs]      time from closing the window during a calculation to its end
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -149,6 +150,25 @@ int stall(int seconds) {
     return 0;
 }
 
+int closing(int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        auto* form = new TAppForm;
+        form->show();
+        fillLarge(*form);
+        form->Button1->click();
+        waitUntil([&] { return form->Button1->text() == QStringLiteral("STOP"); });
+        QElapsedTimer t;
+        t.start();
+        form->close();
+        delete form;
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("closing the window during a 999 x 999 calculation, %d runs: median %.2f ms, max %.2f ms\n",
+                runs, median(ms), *std::max_element(ms.begin(), ms.end()));
+    return 0;
+}
+
 int memory(int seconds) {
     TAppForm form;
     form.show();
@@ -190,6 +210,7 @@ int main(int argc, char** argv) {
     if (mode == "speed") return speed(arg > 0 ? arg : 31);
     if (mode == "stall") return stall(arg > 0 ? arg : 10);
     if (mode == "memory") return memory(arg > 0 ? arg : 5);
-    std::fprintf(stderr, "usage: bench_calc speed|stall|memory [n]\n");
+    if (mode == "close") return closing(arg > 0 ? arg : 11);
+    std::fprintf(stderr, "usage: bench_calc speed|stall|memory|close [n]\n");
     return 2;
 }
