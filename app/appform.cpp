@@ -48,6 +48,10 @@ void ensureResources() {
 }
 
 QIcon appImage(int index) {
+    // Rendered once per image: the calculator's hand-overs switch images on
+    // every run.
+    static QHash<int, QIcon> rendered;
+    if (const auto it = rendered.constFind(index); it != rendered.constEnd()) return *it;
     ensureResources();
     static const QHash<int, QString> names = {
         {0, "exit"},        {1, "help"},        {3, "feedback"}, {4, "flag"},
@@ -60,6 +64,7 @@ QIcon appImage(int index) {
     // A disabled button shows its image unchanged.
     for (const QSize& s : {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)})
         icon.addPixmap(icon.pixmap(s, QIcon::Normal), QIcon::Disabled);
+    rendered.insert(index, icon);
     return icon;
 }
 
@@ -168,14 +173,20 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
 
 TAppForm::~TAppForm() {
     if (calculator_) {
-        calculator_->abort();
-        StopRequested.store(true, std::memory_order_release);
-        // Hand-overs are skipped once aborting, so the worker ends promptly.
-        while (!calculator_->wait(10)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        abortCalculation(QDeadlineTimer::Forever);
         delete calculator_;
         calculator_ = nullptr;
     }
     if (AppForm == this) AppForm = nullptr;
+}
+
+void TAppForm::abortCalculation(QDeadlineTimer deadline) {
+    calculator_->abort();
+    StopRequested.store(true, std::memory_order_release);
+    // Hand-overs are skipped once aborting, so the worker ends promptly; its
+    // hand-over in progress still needs this thread's event loop.
+    while (!calculator_->wait(10) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TAppForm::buildLayout() {
@@ -400,8 +411,7 @@ void TAppForm::buildMenus() {
 
 void TAppForm::reportStartupError(const QString& message) {
     startupErrors.append(message);
-    plat::userIO().messageBox(nullptr, errorBoxText(message), QString::fromLatin1(kApplicationTitle),
-                              plat::MsgIcon::Error, plat::MbOk);
+    showErrorBox(nullptr, errorBoxText(message));
 }
 
 void TAppForm::FormCreate() {
@@ -694,10 +704,6 @@ void TAppForm::FormShow() {
     ProgressBar1->raise();
 }
 
-void TAppForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-}
-
 bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
     if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
@@ -715,14 +721,8 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    if (calculator_) {
-        // Closing during a calculation: stop the worker within the second.
-        calculator_->abort();
-        StopRequested.store(true, std::memory_order_release);
-        QDeadlineTimer deadline(1000);
-        while (!calculator_->wait(10) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    // Closing during a calculation: stop the worker within the second.
+    if (calculator_) abortCalculation(QDeadlineTimer(1000));
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -158,7 +159,6 @@ signals:
     void statusTextChanged(int panel, const QString& text);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,6 +173,8 @@ private:
     void copyCell(QTableView* grid);
     void pasteCell(QTableView* grid, bool loads);
     void calculatorEnded();
+    // Ends the running calculation, waiting for its worker until deadline.
+    void abortCalculation(QDeadlineTimer deadline);
 
     TCalculator* calculator_ = nullptr;
     bool starting_ = false;

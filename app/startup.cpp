@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/rtlerror.h"
+#include "platform/userio.h"
 
 plat::TEXEVersionData VersionInfo;
 QString ShortVersion;
@@ -45,4 +46,9 @@ QString errorBoxText(const QString& message) {
             text += QLatin1Char('.');
     }
     return text;
+}
+
+void showErrorBox(QWidget* parent, const QString& text) {
+    plat::userIO().messageBox(parent, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
+                              plat::MbOk);
 }

@@ -15,6 +15,7 @@
 #include "planning/tables.h"
 #include "platform/numconv.h"
 #include "platform/rtlerror.h"
+#include "platform/savefile.h"
 #include "platform/textfile.h"
 #include "platform/userio.h"
 
@@ -22,42 +23,27 @@ namespace exchange {
 
 namespace {
 
-// An error box in the style of the window system's standard one.
-void showError(TAppForm& form, const QString& text) {
-    plat::userIO().messageBox(&form, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
-                              plat::MbOk);
-}
-
-// The shared save dialog; remembers the chosen file. Empty when cancelled.
-QString askSaveFile(TAppForm& form) {
+// The shared open or save dialog; remembers the chosen file. Empty when cancelled.
+QString askFile(TAppForm& form, bool save) {
     plat::FileDialogRequest request;
-    request.filter = form.SaveDialogFilter;
+    request.filter = save ? form.SaveDialogFilter : form.OpenDialogFilter;
     request.defaultExtension = QStringLiteral("csv");
-    request.initialFile = form.SaveDialogFile;
-    request.confirmOverwrite = true;
-    const QString file = plat::userIO().saveFileName(&form, request);
-    if (!file.isEmpty()) form.SaveDialogFile = file;
-    return file;
-}
-
-QString askOpenFile(TAppForm& form) {
-    plat::FileDialogRequest request;
-    request.filter = form.OpenDialogFilter;
-    request.defaultExtension = QStringLiteral("csv");
-    request.initialFile = form.OpenDialogFile;
-    request.confirmOverwrite = false;
-    const QString file = plat::userIO().openFileName(&form, request);
-    if (!file.isEmpty()) form.OpenDialogFile = file;
+    QString& last = save ? form.SaveDialogFile : form.OpenDialogFile;
+    request.initialFile = last;
+    request.confirmOverwrite = save;
+    const QString file =
+        save ? plat::userIO().saveFileName(&form, request) : plat::userIO().openFileName(&form, request);
+    if (!file.isEmpty()) last = file;
     return file;
 }
 
 // Writes the lines; a failure is reported, and an existing file keeps its content.
 void saveLines(TAppForm& form, const QString& path, const QStringList& lines) {
     QString reason;
-    if (writeWholeFile(path, csvFileBytes(lines), reason)) return;
-    showError(form, plat::formatS(Translate(QStringLiteral("The file %s could not be saved.")),
-                                  QDir::toNativeSeparators(path)) +
-                        QStringLiteral("\n\n") + reason);
+    if (plat::writeFileAtomically(path, csvFileBytes(lines), reason)) return;
+    showErrorBox(&form, plat::formatS(Translate(QStringLiteral("The file %s could not be saved.")),
+                                      QDir::toNativeSeparators(path)) +
+                            QStringLiteral("\n\n") + reason);
 }
 
 void refreshTotal(TAppForm& form, bool loads) {
@@ -88,7 +74,7 @@ bool selectedCell(const QTableView& grid, int& col, int& row) {
 }  // namespace
 
 void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
-    const QString path = askSaveFile(form);
+    const QString path = askFile(form, true);
     if (path.isEmpty()) return;
     QStringList lines;
     QStringList fields;
@@ -103,7 +89,7 @@ void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
 }
 
 void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads) {
-    const QString path = askOpenFile(form);
+    const QString path = askFile(form, false);
     if (path.isEmpty()) return;
     if (loads)
         form.Button2Click();
@@ -114,7 +100,7 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
     try {
         text = decodeCsvText(plat::readFileBytes(path));
     } catch (const plat::RtlError& e) {
-        showError(form, errorBoxText(e.message()));
+        showErrorBox(&form, errorBoxText(e.message()));
         return;
     }
 
@@ -123,10 +109,10 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
     int row = 0;
     while (row < GridCells::kDataRows && reader.next(fields)) {
         if (fields.isEmpty()) {
-            showError(form,
-                      plat::formatS(
-                          Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
-                          QString::number(reader.lineNumber())));
+            showErrorBox(
+                &form, plat::formatS(
+                           Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
+                           QString::number(reader.lineNumber())));
             return;
         }
         ++row;
@@ -148,7 +134,7 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
 }
 
 void saveResultsCommand(TAppForm& form) {
-    const QString path = askSaveFile(form);
+    const QString path = askFile(form, true);
     if (path.isEmpty()) return;
     // The header is written as translated, without quoting.
     const QStringList header = {

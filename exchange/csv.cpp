@@ -1,9 +1,5 @@
 #include "exchange/csv.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include "platform/rtlerror.h"
 #include "platform/savefile.h"
 #include "platform/textfile.h"
@@ -148,15 +144,6 @@ QList<QStringList> parseCsv(const QString& text, QChar separator) {
     QStringList fields;
     while (reader.next(fields)) lines.append(fields);
     return lines;
-}
-
-namespace {
-// Unbuffered writes report each failure with the system's reason; a write
-// that stops part-way is repeated for the rest, which then gives that reason.
-}  // namespace
-
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason) {
-    return plat::writeFileAtomically(path, bytes, reason);
 }
 
 }  // namespace exchange

@@ -63,12 +63,4 @@ private:
 // All lines of a text as fields (mostly for tests).
 QList<QStringList> parseCsv(const QString& text, QChar separator);
 
-// Writes bytes as the whole content of path. A regular file is written
-// through a temporary file that replaces it only when complete, so a failed
-// write leaves an existing file as it was; an existing target that is not a
-// regular file (a device such as /dev/null) is written directly, as renaming
-// over it would replace the device. On failure returns false with the
-// system's reason in reason.
-bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason);
-
 }  // namespace exchange

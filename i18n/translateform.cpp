@@ -332,12 +332,10 @@ void TTranslateForm::Button1Click() {
                             {Translate("Yes"), Translate("No")}) != plat::MbYes)
         return;
 
-    const QString errorCaption = QString::fromLatin1(kApplicationTitle);
     try {
         host_.setLanguageFile(chosen + kLangSuffix);
     } catch (const plat::RtlError& e) {
-        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error,
-                                  plat::MbOk);
+        showErrorBox(this, errorBoxText(e.message()));
         return;
     }
     // User input stays queued: a second click on OK must not start all this again.
@@ -347,8 +345,7 @@ void TTranslateForm::Button1Click() {
     try {
         writeRestartScript(script, host_.executablePath);
     } catch (const plat::RtlError& e) {
-        plat::userIO().messageBox(this, errorBoxText(e.message()), errorCaption, plat::MsgIcon::Error,
-                                  plat::MbOk);
+        showErrorBox(this, errorBoxText(e.message()));
         return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -82,25 +82,21 @@ void TCalculator::handOver(const std::function<void()>& f) {
 
 // The window's busy look (runs on the UI thread).
 void TCalculator::busyHandOver() {
-    {
-        form_->Button1->setText(Translate(QStringLiteral("STOP")));
-        form_->Button1->setIcon(appImage(50));
-        form_->setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
-        form_->ProgressBar1->setRange(0, 0);  // marquee
-        form_->ProgressBar1->setVisible(true);
-    }
+    form_->Button1->setText(Translate(QStringLiteral("STOP")));
+    form_->Button1->setIcon(appImage(50));
+    form_->setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
+    form_->ProgressBar1->setRange(0, 0);  // marquee
+    form_->ProgressBar1->setVisible(true);
 }
 
 // The window's idle look (runs on the UI thread).
 void TCalculator::idleHandOver() {
-    {
-        form_->ProgressBar1->setRange(0, 100);
-        form_->ProgressBar1->setVisible(false);
-        form_->Button1->setText(Translate(QStringLiteral("Calculate")));
-        form_->Button1->setIcon(appImage(49));
-        form_->Button10->setEnabled(true);
-        form_->Button10->setIcon(appImage(51));
-    }
+    form_->ProgressBar1->setRange(0, 100);
+    form_->ProgressBar1->setVisible(false);
+    form_->Button1->setText(Translate(QStringLiteral("Calculate")));
+    form_->Button1->setIcon(appImage(49));
+    form_->Button10->setEnabled(true);
+    form_->Button10->setIcon(appImage(51));
 }
 
 void TCalculator::run() {

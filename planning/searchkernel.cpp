@@ -18,6 +18,17 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
     src_.refresh();
     order_.clear();
     placed_.assign(size_t(std::max(L, 0)) + 1, 0);
+    if (limitsVersion_ == src_.version() && limitsFor_ == std::pair(L, C)) {
+        // The container cells are as they were at the last set-up: the same
+        // limits again, so only the loads of the last attempt are taken out.
+        for (TContainer& k : containers_) {
+            for (std::int32_t s = 0; s < k.TotalBlocks; ++s) k.CBlocks[s] = TCBlock{};
+            k.TotalVolume = 0;
+            k.TotalBlocks = 0;
+        }
+        return;
+    }
+    limitsVersion_ = 0;
     containers_.clear();
     containers_.resize(std::max(C, 0));
     const GridCells& s2 = src_.containers();
@@ -28,6 +39,8 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
         if (k.MaxBlocks < 0) throw plat::RangeError();
         k.CBlocks.resize(std::min(k.MaxBlocks, std::max(L, 0)));
     }
+    limitsVersion_ = src_.version();
+    limitsFor_ = {L, C};
 }
 
 double SearchKernel::blockVolume(std::int32_t b) {

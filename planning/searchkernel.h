@@ -4,6 +4,7 @@
 #include <QVector>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "planning/gridcells.h"
@@ -102,5 +103,8 @@ private:
     std::vector<char> placed_;
     std::vector<double> volumes_;  // parsed load volumes of the current copy
     quint64 volumesVersion_ = 0;
+    // Copy version and (L, C) the container limits were last read for.
+    quint64 limitsVersion_ = 0;
+    std::pair<std::int32_t, std::int32_t> limitsFor_{-1, -1};
     std::int64_t attempts_ = 0;
 };

@@ -5,6 +5,8 @@
 
 namespace plat {
 namespace {
+// Unbuffered writes report each failure with the system's reason; a write
+// that stops part-way is repeated for the rest, which then gives that reason.
 bool writeAllBytes(QFileDevice& out, const QByteArray& bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {

@@ -21,6 +21,7 @@
 #include "planning/results.h"
 #include "planning/tables.h"
 #include "platform/numconv.h"
+#include "platform/savefile.h"
 #include "platform/userio.h"
 
 using exchange::CsvQuote;
@@ -365,14 +366,14 @@ void TestExchange::writeStoppedPartWay() {
     {
         FileSizeLimit limit(100);
         QVERIFY(limit.ok());
-        ok = exchange::writeWholeFile(path, QByteArray(1000, 'x'), reason);
+        ok = plat::writeFileAtomically(path, QByteArray(1000, 'x'), reason);
     }
     QVERIFY(!ok);
     QCOMPARE(reason, QStringLiteral("File too large"));
     QCOMPARE(readAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"target.csv"});
 
-    QVERIFY(exchange::writeWholeFile(path, QByteArray(1000, 'x'), reason));
+    QVERIFY(plat::writeFileAtomically(path, QByteArray(1000, 'x'), reason));
     QCOMPARE(readAll(path), QByteArray(1000, 'x'));
 }
 
