@@ -25,6 +25,7 @@
 
 #include "app/startup.h"
 #include "exchange/commands.h"
+#include "exchange/tabledrop.h"
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "planning/calculator.h"
@@ -153,6 +154,7 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     Results = new ResultsModel(this);
     buildLayout();
     buildMenus();
+    exchange::installOpenOnDrop(*this);
     FormCreate();
 }
 

@@ -1,0 +1,25 @@
+#include "exchange/droppedfile.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace exchange {
+
+QString singleLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1) return {};
+    QUrl url = urls.first();
+    if (!url.isLocalFile()) return {};
+    // "file://server/share/x.csv" names a file on another machine; read as a
+    // local path it would become some other file here.
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return {};
+    url.setHost(QString());
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || QFileInfo(path).isDir()) return {};
+    return path;
+}
+
+}  // namespace exchange
