@@ -18,7 +18,12 @@ QString singleLocalFile(const QMimeData* data) {
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return {};
     url.setHost(QString());
     const QString path = url.toLocalFile();
-    if (path.isEmpty() || QFileInfo(path).isDir()) return {};
+    if (path.isEmpty()) return {};
+    // Folders are refused, and so are pipes and devices: reading a pipe
+    // nobody writes to would never end. A file that has gone since the drag
+    // began is handed on, for the open command to report.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) return {};
     return path;
 }
 

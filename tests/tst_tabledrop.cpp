@@ -1,5 +1,7 @@
 // Dropping a file on a table opens it as the table's Open command does; any
 // other drop changes nothing.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -201,6 +203,19 @@ private slots:
         const QString gone = dir.filePath(QStringLiteral("gone.csv"));
         data.setUrls({QUrl::fromLocalFile(gone)});
         QCOMPARE(exchange::singleLocalFile(&data), gone);
+        // A pipe would hold the window until someone writes to it; a device
+        // is no table either.
+        const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        data.setUrls({QUrl::fromLocalFile(fifo)});
+        QCOMPARE(exchange::singleLocalFile(&data), QString());
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/dev/null"))});
+        QCOMPARE(exchange::singleLocalFile(&data), QString());
+        // A link to a file is the file.
+        const QString link = dir.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(file, link));
+        data.setUrls({QUrl::fromLocalFile(link)});
+        QCOMPARE(exchange::singleLocalFile(&data), link);
     }
 };
 
