@@ -25,9 +25,11 @@
 
 #include "app/startup.h"
 #include "exchange/commands.h"
+#include "exchange/tabledrop.h"
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "planning/calculator.h"
+#include "planning/resultsdelegate.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
 #include "platform/files.h"
@@ -78,22 +80,6 @@ QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
     l->addWidget(inner);
     return box;
 }
-
-// Report-style list with grid lines: each cell draws its right and bottom edge.
-class GridLinesDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Midlight));
-        const QRect r = option.rect;
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->restore();
-    }
-};
 
 QToolButton* smallButton(int image) {
     auto* b = new QToolButton;
@@ -168,6 +154,7 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     Results = new ResultsModel(this);
     buildLayout();
     buildMenus();
+    exchange::installOpenOnDrop(*this);
     FormCreate();
 }
 
@@ -296,7 +283,7 @@ void TAppForm::buildLayout() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setAlternatingRowColors(false);
-    ListView1->setItemDelegate(new GridLinesDelegate(ListView1));
+    ListView1->setItemDelegate(new ResultsDelegate(ListView1));
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->header()->setStretchLastSection(false);
