@@ -110,7 +110,7 @@ std::uint32_t systemTickCount() {
 
 const char kButtonStyle[] =
     "QPushButton { color: white; background-color: #1c1c1c; border: 1px solid #5c5c5c;"
-    " border-radius: 3px; padding: 0 8px; }"
+    " border-radius: 3px; padding: 0 4px; }"
     "QPushButton:hover { background-color: #2a2a2a; border-color: #8a8a8a; }"
     "QPushButton:pressed { background-color: #0e0e0e; }"
     "QPushButton:focus { border-color: #32cd32; }";

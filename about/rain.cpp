@@ -91,6 +91,7 @@ void MatrixRain::UpdateMatrix(RainSurface& surface) {
             d.Brightness = Random(100);
         }
     }
+    surface.endTick();
     // Wraps like a 32-bit counter instead of overflowing after years on screen.
     matrixTick_ = static_cast<int>(static_cast<std::uint32_t>(matrixTick_) + 1u);
 }

@@ -56,6 +56,8 @@ public:
     // Draws character charIndex of the character set over the cell on a
     // black background, in the head or the trail colour of brightness.
     virtual void drawChar(int column, int row, int charIndex, int brightness, bool head) = 0;
+    // Every stream of the tick has drawn.
+    virtual void endTick() {}
 };
 
 class MatrixRain {

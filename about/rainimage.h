@@ -1,7 +1,9 @@
 #pragma once
 // The rain's drawing surface: a persistent image the size of the window.
 // Characters are copied from glyphs coloured in advance, so a tick touches
-// only the changed cells and allocates nothing.
+// only the changed cells and allocates nothing. The cells of a tick are
+// collected and written band by band of rows when it ends: a wide image is
+// then walked through its memory once instead of jumping between rows.
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -23,16 +25,29 @@ public:
     int cellWidth() const { return cellW_; }
     int cellHeight() const { return cellH_; }
 
+    // Collected; written to the image by endTick().
     void eraseCell(int column, int row) override;
     void drawChar(int column, int row, int charIndex, int brightness, bool head) override;
+    void endTick() override;
 
 private:
     void renderGlyphs(qreal dpr, const QFont& font, const QString& chars);
     // Copies cellW_ x cellH_ pixels (or black when src is null) to the cell,
     // clipped to the image.
-    void putCell(int column, int row, const quint32* src);
+    void putCell(uchar* bits, qsizetype stride, int column, int row, const quint32* src) const;
+
+    struct Op {
+        int column, row;
+        const quint32* src;  // glyph, or null for black
+    };
+    void add(int column, int row, const quint32* src);
 
     QImage image_;
+    int gridRows_ = 0;
+    int gridColumns_ = 0;
+    // Capacity for every cell of the largest tick, reserved once.
+    std::vector<Op> ops_, sorted_;
+    std::vector<int> rowStart_;
     int cellW_ = rain::kCharWidth;
     int cellH_ = rain::kCharHeight;
     // Per character, brightness 0..99 and trail/head: cellW_ x cellH_ pixels.

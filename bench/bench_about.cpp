@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -29,32 +31,39 @@ double cpuMs(clockid_t clock) {
 
 void report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %.3f ms  min %.3f  max %.3f  (%zu ticks)\n", what, ms[ms.size() / 2],
+    std::printf("%-56s median %.3f ms  min %.3f  max %.3f  (%zu ticks)\n", what, ms[ms.size() / 2],
                 ms.front(), ms.back(), ms.size());
 }
 
-void tickAtScale(int ticks, qreal dpr) {
+// imageSize empty: an image holding every cell of the grid.
+void tickAtScale(int ticks, qreal dpr, QSize imageSize = {}) {
     rain::MatrixRain rain;
     rain.SetupMatrix(2500 * rain::kCharWidth, 413);
     RainImage surface;
     QFont font = QApplication::font();
     font.setPixelSize(10);
-    surface.reset(QSize(rain.matrixWidth() * rain::kCharWidth, (rain.matrixHeight() + 2) * rain::kCharHeight),
-                  dpr, font, QStringLiteral("tvn"));
+    if (imageSize.isEmpty())
+        imageSize =
+            QSize(rain.matrixWidth() * rain::kCharWidth, (rain.matrixHeight() + 2) * rain::kCharHeight);
+    surface.reset(imageSize, dpr, font, QStringLiteral("tvn"));
     std::vector<double> ms;
     for (int i = 0; i < ticks; ++i) {
         const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         rain.UpdateMatrix(surface);
         ms.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0);
     }
-    char label[96];
-    std::snprintf(label, sizeof label, "tick, %d streams, dpr %.1f", rain.DropCount(), dpr);
+    char label[128];
+    std::snprintf(label, sizeof label, "tick, %d streams, %dx%d image, dpr %.1f", rain.DropCount(),
+                  imageSize.width(), imageSize.height(), dpr);
     report(label, ms);
 }
 
 int tick(int ticks) {
     tickAtScale(ticks, 1.0);
     tickAtScale(ticks, 1.5);
+    // The same streams over the window's own image: the arithmetic, with
+    // most cells off the image.
+    tickAtScale(ticks, 1.0, QSize(446, 374));
     TAboutBox box;
     box.tmTimer->stop();
     std::vector<double> ms;
@@ -63,7 +72,7 @@ int tick(int ticks) {
         box.tmTimerTimer();
         ms.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0);
     }
-    char label[96];
+    char label[128];
     std::snprintf(label, sizeof label, "window tick, %d streams (no paint)", box.matrix().DropCount());
     report(label, ms);
     return 0;
@@ -72,16 +81,20 @@ int tick(int ticks) {
 int idle(int seconds) {
     auto* box = new TAboutBox;
     box->show();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The event loop waits as the program's does; one second to settle first.
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const int tick0 = box->matrix().MatrixTick();
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < seconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QEventLoop run;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &run, &QEventLoop::quit);
+    run.exec();
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     std::printf("idle about window (%s), %d ticks: CPU %.0f ms in %.1f s = %.2f %% of one core\n",
-                qPrintable(QGuiApplication::platformName()), box->matrix().MatrixTick(), cpu,
+                qPrintable(QGuiApplication::platformName()), box->matrix().MatrixTick() - tick0, cpu,
                 double(wall.elapsed()) / 1e3, 100.0 * cpu / double(wall.elapsed()));
     delete box;
     return 0;

@@ -229,6 +229,8 @@ private slots:
         f.setPixelSize(10);
         img.reset(QSize(40, 36), 1.0, f, QStringLiteral("tvn"));
         img.drawChar(1, 1, 0, 99, true);
+        QCOMPARE(img.image().pixel(9, 15), qRgb(0, 0, 0));  // drawn when the tick ends
+        img.endTick();
         int lit = 0;
         for (int y = 0; y < img.image().height(); ++y)
             for (int x = 0; x < img.image().width(); ++x) {
@@ -241,6 +243,7 @@ private slots:
             }
         QVERIFY(lit > 0);
         img.eraseCell(1, 1);
+        img.endTick();
         QCOMPARE(img.image(), [&] {
             QImage black(img.image().size(), img.image().format());
             black.fill(Qt::black);
@@ -251,6 +254,8 @@ private slots:
         img.drawChar(4, 2, 1, 99, true);
         img.drawChar(100, 100, 1, 99, true);
         img.eraseCell(-1, 5);
+        img.endTick();
+        QCOMPARE(img.image().size(), QSize(40, 36));
     }
 
     // ---- window ----
