@@ -316,6 +316,10 @@ void TAboutBox::paintEvent(QPaintEvent* event) {
     const QImage& img = surface_.image();
     const qreal dpr = img.devicePixelRatio();
     if (img.isNull() || img.size() != (QSizeF(size()) * dpr).toSize()) p.fillRect(rect(), Qt::black);
+    // Some window systems change the pixel density without telling us
+    // through a screen change.
+    if (!qFuzzyCompare(devicePixelRatioF(), imageDpr_))
+        QMetaObject::invokeMethod(this, &TAboutBox::dpiCheck, Qt::QueuedConnection);
     for (const QRect& r : event->region()) {
         const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
         p.drawImage(QRectF(r), img, source);

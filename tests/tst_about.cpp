@@ -15,6 +15,7 @@
 #include "about/rainimage.h"
 #include "app/appform.h"
 #include "app/startup.h"
+#include "i18n/catalogue.h"
 #include "platform/files.h"
 #include "platform/userio.h"
 
@@ -77,6 +78,7 @@ private slots:
     }
     void init() { io = plat::RecordingUserIO(); }
     void cleanup() {
+        ResetLanguage();
         delete box.data();
         flushDeletes();
     }
@@ -282,6 +284,36 @@ private slots:
         QCOMPARE(box->ImageEgg->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
         box->FormAfterMonitorDpiChanged();
         QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+    }
+
+    void textsFollowTheChosenLanguage() {
+        LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), QStringLiteral("German.lang.txt"), 0);
+        openBox();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Über Loadrix"));
+        QCOMPARE(box->LicensePrivacyPolicy1->text(), QStringLiteral("Lizenz..."));
+        box->LicenseFolders = {};
+        box->LicensePrivacyPolicy1->trigger();
+        QCOMPARE(io.messages.value(0).text, QStringLiteral("Datei nicht gefunden!"));
+        QCOMPARE(io.messages.value(0).caption, QStringLiteral("Lizenz"));
+    }
+
+    void rainIsPaintedAroundThePanel() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        box->tmTimer->stop();
+        for (int i = 0; i < box->matrix().DropCount(); ++i) box->matrix().drop(i).Brightness = 99;
+        for (int i = 0; i < 3; ++i) box->tmTimerTimer();
+        const QImage shot = box->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect panel = box->Panel1->geometry();
+        int lit = 0;
+        for (int y = 0; y < box->height(); ++y)
+            for (int x = 0; x < box->width(); ++x)
+                if (!panel.contains(x, y) && (shot.pixel(int(x * dpr), int(y * dpr)) & 0xffffffu) != 0) ++lit;
+        QVERIFY(lit > 0);
+        // The panel covers the rain: its black background is untouched.
+        const QPoint inside = panel.topLeft() + QPoint(200, 180);
+        QCOMPARE(shot.pixel(inside * dpr) & 0xffffffu, 0u);
     }
 
     void gridIsSizedOnceAndResizeRestartsTheStreams() {
