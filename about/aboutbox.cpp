@@ -260,10 +260,16 @@ void TAboutBox::tmTimerTimer() {
 }
 
 void TAboutBox::updateRainArea() {
-    QRegion dirty(rect());
-    if (Panel1->isVisible()) dirty -= Panel1->geometry();
-    if (PanelEgg->isVisible()) dirty -= PanelEgg->geometry();
-    update(dirty);
+    // Recomputed only when a panel moved, so a tick allocates nothing here.
+    const QRect panel = Panel1->isVisible() ? Panel1->geometry() : QRect();
+    const QRect egg = PanelEgg->isVisible() ? PanelEgg->geometry() : QRect();
+    if (rect() != rainAreaFor_[0] || panel != rainAreaFor_[1] || egg != rainAreaFor_[2]) {
+        rainArea_ = QRegion(rect()).subtracted(QRegion(panel)).subtracted(QRegion(egg));
+        rainAreaFor_[0] = rect();
+        rainAreaFor_[1] = panel;
+        rainAreaFor_[2] = egg;
+    }
+    update(rainArea_);
 }
 
 void TAboutBox::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 // address, the Info menu and a character rain around the central panel.
 #include <QDialog>
 #include <QPointer>
+#include <QRegion>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,8 @@ private:
     RainImage surface_;
     QString MatrixChars;
     qreal imageDpr_ = 0;
+    QRegion rainArea_;
+    QRect rainAreaFor_[3];  // client area, Panel1 and PanelEgg it was made for
 
     bool dragging = false;
     int dx = 0;
