@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "about/aboutbox.h"
 #include "app/startup.h"
 #include "exchange/commands.h"
 #include "exchange/tabledrop.h"
@@ -666,7 +667,9 @@ void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
 void TAppForm::SendFeedback1Click() {}
-void TAppForm::About1Click() {}
+void TAppForm::About1Click() {
+    showAboutBox(this);
+}
 void TAppForm::UpdateNotifications1Click() {
     UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
 }
