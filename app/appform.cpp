@@ -632,7 +632,6 @@ void TAppForm::Button4Click() {
 
 void TAppForm::Button3Click() {
     fillSampleValues(*this);
-    widenColumnsForEntries();
 }
 
 void TAppForm::widenColumnsForEntries() {

@@ -48,13 +48,20 @@ void widenColumnsToContents(QTableView& view, int rows) {
     const int padding =
         2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + view.showGrid();
     const int limit = std::max(view.viewport()->width(), 100);
+    bool widened = false;
     for (int col = 0; col < model->columnCount(); ++col) {
         int widest = 0;
         for (int row = 0; row < rows && row < model->rowCount(); ++row)
             widest = std::max(widest, fm.horizontalAdvance(model->index(row, col).data().toString()));
         const int wanted = std::min(widest + padding, limit);
-        if (wanted > view.columnWidth(col)) view.setColumnWidth(col, wanted);
+        if (wanted > view.columnWidth(col)) {
+            view.setColumnWidth(col, wanted);
+            widened = true;
+        }
     }
+    // The scroll bars' ranges now, not later: a scroll that follows at once
+    // must be able to reach the new positions.
+    if (widened) view.doItemsLayout();
 }
 
 StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
