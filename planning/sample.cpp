@@ -58,6 +58,8 @@ void fillSampleValues(TAppForm& form) {
     for (int r = 1; r <= kContainers; ++r) s2.setCell(tables::kLoadLimit, r, QStringLiteral("4"));
     form.TotalBlockVolumeDegisti();
     form.TotalContainerVolumeDegisti();
+    // Names shown in full, before the scroll puts column 1 at the left edge.
+    form.widenColumnsForEntries();
     selectAndScroll(form.S1);
     selectAndScroll(form.S2);
 }
