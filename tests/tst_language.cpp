@@ -406,6 +406,43 @@ private slots:
         QCOMPARE(fx.ended, 1);
     }
 
+    // A link at the script's place is replaced by the script; its target,
+    // if any, keeps its content and permissions and is not created.
+    void restartScriptReplacesALink_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file") << true;
+        QTest::newRow("dangling link") << false;
+    }
+    void restartScriptReplacesALink() {
+        QFETCH(bool, targetExists);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("precious");
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me\n");
+            f.close();
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        Fixture fx(kMixed, "German.lang.txt");
+        QVERIFY(QFile::link(target, fx.script()));
+        TTranslateForm& w = fx.open();
+        fx.choose("French");
+        fx.io.nextAnswers = {plat::MbYes};
+        w.Button1->click();
+        QCOMPARE(fx.io.started.size(), 1);
+        const QFileInfo script(fx.script());
+        QVERIFY(!script.isSymLink());
+        QVERIFY(script.isFile());
+        QVERIFY(readAll(fx.script()).startsWith("#!/bin/sh\n"));
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists) {
+            QCOMPARE(readAll(target), QByteArray("keep me\n"));
+            QVERIFY(
+                !(QFileInfo(target).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        }
+    }
+
     // The script, run as the program runs it, starts exactly the program
     // again, whatever characters its path holds.
     void restartScriptStartsExactlyTheProgram() {
