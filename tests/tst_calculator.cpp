@@ -148,6 +148,45 @@ private slots:
         }
     }
 
+    // The limits hold with equality: an exact fit in volume or count is
+    // placed, one unit over never completes, whatever the draws.
+    void kernelLimitsAtTheEdge_data() {
+        QTest::addColumn<QList<Load>>("loads");
+        QTest::addColumn<QList<Box>>("boxes");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("volume fits exactly")
+            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "3"}} << QList<Box>{{"K", "6", "9"}} << true;
+        QTest::newRow("volume one unit over")
+            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "4"}} << QList<Box>{{"K", "6", "9"}} << false;
+        QTest::newRow("count fits exactly")
+            << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}} << QList<Box>{{"K", "9", "3"}} << true;
+        QTest::newRow("count one unit over") << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}}
+                                             << QList<Box>{{"K", "9", "3"}} << false;
+        QTest::newRow("two containers filled exactly")
+            << QList<Load>{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
+            << QList<Box>{{"K", "5", "2"}, {"L", "4", "1"}} << true;
+    }
+    void kernelLimitsAtTheEdge() {
+        QFETCH(QList<Load>, loads);
+        QFETCH(QList<Box>, boxes);
+        QFETCH(bool, completes);
+        FixedTableSource src(loadCells(loads), boxCells(boxes));
+        const int L = int(loads.size()), C = int(boxes.size());
+        for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+            RandomSource random(seed);
+            SearchKernel kernel(src, plat::FormatSettings{}, random);
+            bool complete = false;
+            for (int a = 0; a < 50 && !complete; ++a) {
+                complete = kernel.attempt(L, C);
+                for (const TContainer& k : kernel.containers()) {
+                    QVERIFY(k.TotalVolume <= k.MaxVolume);
+                    QVERIFY(k.TotalBlocks <= k.MaxBlocks);
+                }
+            }
+            QCOMPARE(complete, completes);
+        }
+    }
+
     void kernelHugeLoadLimitNeedsNoMemory() {
         FixedTableSource src(loadCells({{"A", "1"}, {"B", "1"}}), boxCells({{"K", "5", "2000000000"}}));
         RandomSource random(7);
