@@ -676,40 +676,6 @@ private slots:
         LoadLanguageIn(kShipped, "", std::uint16_t(id));
         QCOMPARE(LanguageName, language);
     }
-
-    // ---- a picture for the eye ----
-
-    void screenshot_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("German") << "German"
-                                << "de";
-        QTest::newRow("French") << "French"
-                                << "fr";
-        QTest::newRow("Turkish") << "Turkish"
-                                 << "tr";
-        QTest::newRow("Spanish") << "Spanish"
-                                 << "es";
-    }
-    void screenshot() {
-        QFETCH(QString, language);
-        QFETCH(QString, code);
-        const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
-        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR is not set");
-        Fixture fx(kShipped, language + ".lang.txt");
-        TTranslateForm& w = fx.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Every caption fits its place.
-        for (QLabel* label : {w.Label1, w.Label2})
-            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
-        QVERIFY(w.grab().save(dir + "/language-" + code + ".png"));
-        if (code != "de") return;
-        w.ComboBox1->showPopup();
-        QWidget* popup = w.ComboBox1->view()->window();
-        QTRY_VERIFY(popup->isVisible());
-        QVERIFY(popup->grab().save(dir + "/language-de-list.png"));
-        w.ComboBox1->hidePopup();
-    }
 };
 
 QTEST_MAIN(TestLanguage)

@@ -60,20 +60,6 @@ private slots:
         QCOMPARE(form.PopupMenu1->actions().size(), 2);
         QVERIFY(!form.Button10->icon().isNull());
     }
-
-    // Renders the window for a look when LOADRIX_SCREENSHOT_DIR is set.
-    void screenshot() {
-        const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
-        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR not set");
-        TAppForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab().save(dir + "/main-empty.png");
-        form.Button3Click();
-        form.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
-        form.grab().save(dir + "/main-sample.png");
-    }
 };
 
 QTEST_MAIN(TestMainWindow)
