@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -633,12 +634,22 @@ bool TAppForm::calculationActive() const {
 
 void TAppForm::Button1Click() {
     if (Button1->text() == Translate("Calculate")) {
-        // A second click before the worker has switched the button to STOP
-        // (a fast double click) must not start a second calculation.
-        if (calculator_) return;
+        if (calculator_) {
+            // A second click before the worker has switched the button to
+            // STOP (a fast double click) must not start a second calculation.
+            if (!calculator_->shownLast()) return;
+            // The last one has shown its result and is only returning: let
+            // it go now rather than drop the click until it has ended.
+            calculatorEnded();
+        }
         StopRequested.store(false, std::memory_order_release);
         calculator_ = new TCalculator(this);
-        connect(calculator_, &QThread::finished, this, &TAppForm::calculatorEnded);
+        // Each worker's end concerns only that worker: a late signal of one
+        // ended here already must not touch the next.
+        const QPointer<TCalculator> started = calculator_;
+        connect(calculator_, &QThread::finished, this, [this, started] {
+            if (started && started == calculator_) calculatorEnded();
+        });
         calculator_->start();
     } else {
         StopRequested.store(true, std::memory_order_release);

@@ -21,10 +21,9 @@ QString chooseDataFolder(const QString& exeFolder, const QString& appData, const
     QString exe = exeFolder;
     while (exe.size() > 1 && exe.endsWith(QLatin1Char('/'))) exe.chop(1);
     if (plat::FolderIsWritable(exe)) return exe + QLatin1Char('/');
-    const QString companyFolder = appData + QLatin1Char('/') + company;
-    plat::createFolder(companyFolder);
-    const QString productFolder = companyFolder + QLatin1Char('/') + product;
-    plat::createFolder(productFolder);
+    // The whole path: on a fresh account even ~/.config may not exist yet.
+    const QString productFolder = appData + QLatin1Char('/') + company + QLatin1Char('/') + product;
+    plat::createFolderPath(productFolder);
     return productFolder + QLatin1Char('/');
 }
 

@@ -28,8 +28,17 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Runs the event loop, as the program does, until done() holds; checked
+// every 2 ms rather than spinning on processEvents.
 void waitUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
 }
 
 long vmValueKb(const char* key) {
@@ -104,17 +113,19 @@ int speed(int runs) {
 }
 
 void fillLarge(TAppForm& form) {
-    // 999 loads of volume 1 and 999 containers taking one load each: an
-    // attempt rarely places all, so the search runs until stopped.
+    // 999 loads and 999 containers that pass every check before the search
+    // but can never all be placed: load 1 (volume 1.5) fits no container
+    // (1.001 each), so the search runs until stopped and the calculator is
+    // still there when it is read. The others (volume 1) go one per container.
     for (int r = 1; r <= 999; ++r) {
         form.S1Model->setCell(0, r, QString("L%1").arg(r));
-        form.S1Model->setCell(1, r, "100");
+        form.S1Model->setCell(1, r, r == 1 ? "150" : "100");
         form.S1Model->setCell(2, r, "100");
         form.S1Model->setCell(3, r, "100");
         form.HacimHesapla(r);
         form.S2Model->setCell(0, r, QString("C%1").arg(r));
-        form.S2Model->setCell(1, r, "1");
-        form.S2Model->setCell(2, r, "1");
+        form.S2Model->setCell(1, r, "1.001");
+        form.S2Model->setCell(2, r, "2");
     }
 }
 
@@ -138,7 +149,8 @@ int stall(int seconds) {
     // Edit a cell every 100 ms so the worker keeps refreshing its copy.
     QTimer editor;
     int n = 0;
-    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 1 + (n++ % 999), "100"); });
+    // The widths only: the volumes, which the search reads, stay as they are.
+    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
     const std::int64_t attempts = form.calculator()->attemptsMade();

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <cerrno>
+#include <new>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -95,18 +97,24 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
 }
 
 void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
-    if (loads)
-        form.Button2Click();
-    else
-        form.Button4Click();
-
+    // Read before the table is cleared: a file that cannot be read (a
+    // folder, FIFO or device among them) leaves the table as it was.
     QString text;
     try {
         text = decodeCsvText(plat::readFileBytes(path));
     } catch (const plat::RtlError& e) {
         showErrorBox(&form, errorBoxText(e.message()));
         return;
+    } catch (const std::bad_alloc&) {
+        showErrorBox(
+            &form,
+            errorBoxText(QStringLiteral("Cannot read file \"%1\". %2").arg(path, qt_error_string(ENOMEM))));
+        return;
     }
+    if (loads)
+        form.Button2Click();
+    else
+        form.Button4Click();
 
     CsvReader reader(text, ListSeparator);
     QStringList fields;
@@ -125,9 +133,14 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     }
     refreshTotal(form, loads);
 
-    // The table has no room for more; they are counted, not kept.
-    qsizetype notLoaded = 0;
-    while (reader.next(fields)) ++notLoaded;
+    // The table has no room for more; they are counted, not kept. Empty
+    // lines after the last line with text are no lines anyone lost.
+    qsizetype notLoaded = 0, counted = 0;
+    bool empty = false;
+    while (reader.skip(empty)) {
+        ++counted;
+        if (!empty) notLoaded = counted;
+    }
     if (notLoaded > 0)
         plat::userIO().messageBox(
             &form,

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -97,6 +98,7 @@ void TCalculator::idleHandOver() {
     form_->Button1->setIcon(appImage(49));
     form_->Button10->setEnabled(true);
     form_->Button10->setIcon(appImage(51));
+    shownLast_.store(true, std::memory_order_release);
 }
 
 void TCalculator::run() {
@@ -148,6 +150,7 @@ void TCalculator::CalculateNow() {
         handOver([this, refusal] {
             plat::userIO().messageBox(form_, Translate(refusal), Translate(QStringLiteral("WARNING")),
                                       plat::MsgIcon::Warning, plat::MbOk);
+            shownLast_.store(true, std::memory_order_release);
         });
         return;
     }
@@ -184,7 +187,10 @@ void TCalculator::CalculateNow() {
         LoadedBlocks = loaded;
         QVector<ResultRow> rows;
         QVector<ContainerFill> fills;  // one per row: the container's fill as read now
-        for (std::int32_t n = 1; n <= C; ++n) {
+        // A stop before the first attempt leaves no containers at all: an
+        // empty list then.
+        const std::int32_t made = std::min(C, std::int32_t(result.size()));
+        for (std::int32_t n = 1; n <= made; ++n) {
             const TContainer& box = result[n - 1];
             const QString name = form_->ContainerName(n);
             const QString total = plat::floatToStr(box.TotalVolume, AppFormatSettings);

@@ -78,21 +78,28 @@ private slots:
 
     void dataFolderFallsBackToThePerUserFolder_data() {
         QTest::addColumn<bool>("chkTmpPresent");
-        QTest::newRow("program folder missing/unwritable") << false;
-        QTest::newRow("chk.tmp already in the program folder") << true;
+        QTest::addColumn<QString>("below");  // per-user folder below a temporary one, not created yet
+        QTest::newRow("program folder missing/unwritable") << false << "";
+        QTest::newRow("chk.tmp already in the program folder") << true << "";
+        QTest::newRow("fresh account without ~/.config") << false << "/home/.config";
     }
     void dataFolderFallsBackToThePerUserFolder() {
         QFETCH(bool, chkTmpPresent);
-        QTemporaryDir exe, appData;
+        QFETCH(QString, below);
+        QTemporaryDir exe, appDataRoot;
+        const QString appData = appDataRoot.path() + below;
         QString exeFolder = exe.path() + "/missing";
         if (chkTmpPresent) {
             exeFolder = exe.path();
             QFile f(exeFolder + "/chk.tmp");
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        const QString folder = chooseDataFolder(exeFolder, appData.path(), "TORVANE", "Loadrix");
-        QCOMPARE(folder, appData.path() + "/TORVANE/Loadrix/");
+        const QString folder = chooseDataFolder(exeFolder, appData, "TORVANE", "Loadrix");
+        QCOMPARE(folder, appData + "/TORVANE/Loadrix/");
         QVERIFY(QFileInfo(folder).isDir());
+        // A file can be made there: the language choice is kept.
+        QFile settings(folder + "settings.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly));
         if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
     }
 
@@ -106,6 +113,19 @@ private slots:
         auto ini = openSettingsIni(path);
         QVERIFY(!QFile::exists(path));
         QCOMPARE(ini->readString("Settings", "LanguageFile", "none"), QStringLiteral("none"));
+    }
+
+    // A settings.ini that is a FIFO does not hold up the start waiting for
+    // a writer: it is dropped like any unreadable one and the settings start
+    // empty. (A folder of that name is reported; see below.)
+    void settingsThatAreAFifo() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/settings.ini";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        auto ini = openSettingsIni(path);
+        QVERIFY(ini);
+        QCOMPARE(ini->readString("Settings", "LanguageFile", "none"), QStringLiteral("none"));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void settingsKeepOtherSectionsWhenWritten() {
