@@ -67,16 +67,22 @@ void SearchPool::start() {
         std::lock_guard lock(endMutex_);
         running_ = int(slots_.size());
     }
+    std::exception_ptr failure;
+    int startedThreads = 0;
     for (auto& slot : slots_) {
         Slot* s = slot.get();
         try {
             s->thread = std::thread([this, s] { run(*s); });
+            ++startedThreads;
         } catch (...) {
             // No thread: this searcher counts as ended at once.
+            failure = std::current_exception();
             std::lock_guard lock(endMutex_);
             if (--running_ == 0) ended_.notify_all();
         }
     }
+    // Without a single searcher the search would end at once with nothing.
+    if (startedThreads == 0 && failure) std::rethrow_exception(failure);
 }
 
 void SearchPool::publish(const GridCells& loads, const GridCells& containers) {

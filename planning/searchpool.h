@@ -58,7 +58,8 @@ public:
     static int defaultSearchers();
     int searchers() const { return int(slots_.size()); }
 
-    // Starts the searchers (once).
+    // Starts the searchers (once). Raises std::system_error when not one
+    // thread could be started.
     void start();
     // A new copy of the tables for the attempts from now on.
     void publish(const GridCells& loads, const GridCells& containers);
@@ -95,8 +96,10 @@ private:
     std::atomic<quint64> version_{1};
 
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::atomic<std::int64_t> nextTicket_{0};
-    std::atomic<bool> stop_{false};
+    // Written at every attempt's start: kept off the cache line the
+    // searchers read at every fit test.
+    alignas(64) std::atomic<std::int64_t> nextTicket_{0};
+    alignas(64) std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};  // an attempt succeeded or failed with an error
     bool started_ = false;
 
