@@ -361,6 +361,36 @@ private slots:
         }
     }
 
+    // The pool lists what the one-by-one search would: a complete attempt
+    // distributed as the complete attempts of a single sampler, whichever
+    // searcher found it first.
+    void poolListsLikeOneByOne() {
+        const Instance in({"3", "3", "2", "2", "2", "4", "4"}, {"10/3", "10/4"});
+        // Which loads share the first container, as one number.
+        const auto signature = [](const TContainer& box) {
+            double sum = 0;
+            for (std::int32_t s = 0; s < box.TotalBlocks; ++s) sum += box.CBlocks[s].Name.mid(1).toInt();
+            return sum;
+        };
+        Stat single;
+        FixedTableSource source(in.s1, in.s2);
+        SearchSampler sampler(source, plat::FormatSettings{}, 31);
+        while (single.n < 3000)
+            if (sampler.attempt(in.L, in.C)) single.add(signature(sampler.containers()[0]));
+
+        Stat pooled;
+        for (int run = 0; run < 1500; ++run) {
+            SearchPool pool(in.L, in.C, in.s1, in.s2, plat::FormatSettings{}, std::uint64_t(run) + 1,
+                            {.searchers = 3, .lowPriority = false});
+            pool.start();
+            const SearchOutcome out = pool.outcome();
+            QVERIFY(out.complete);
+            pooled.add(signature(out.containers[0]));
+        }
+        QString why;
+        QVERIFY2(agree(pooled, single, why), qPrintable(why));
+    }
+
     // Tables published while the searchers run are taken up: a copy in which
     // the load fits ends the search, with the new name and volume listed.
     void poolTakesPublishedTables() {
