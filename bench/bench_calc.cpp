@@ -1,7 +1,7 @@
 // Benchmarks of the calculation.
 //
 //   bench_calc speed [runs]      click on Calculate to "Success" on the sample data,
-//                                against the search kernel alone with the same seeds
+//                                against the draw-by-draw kernel alone (same seeds)
 //   bench_calc stall [seconds]   999 loads x 999 containers: worst delay of a 10 ms
 //                                timer on the UI thread while the search runs
 //   bench_calc memory <seconds>  peak memory of a calculation stopped after <seconds>
@@ -107,8 +107,13 @@ int speed(int runs) {
                 *std::max_element(windowMs.begin(), windowMs.end()));
     std::printf("  of which the worker's search: median %.2f ms\n", median(searchMs));
     std::printf("  ratio of medians: %.3f\n", w / k);
-    bool same = kernelAttempts == windowAttempts;
-    std::printf("  same attempts per seed in both: %s\n", same ? "yes" : "no");
+    // The window's searchers draw other numbers than the kernel: the seeds
+    // give each its own reproducible start, not the same attempts.
+    const auto asDoubles = [](const std::vector<std::int64_t>& v) {
+        return std::vector<double>(v.begin(), v.end());
+    };
+    std::printf("  attempts to success: kernel median %.0f, window median %.0f\n",
+                median(asDoubles(kernelAttempts)), median(asDoubles(windowAttempts)));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
+#include "planning/searchpool.h"
 #include "planning/tables.h"
 #include "platform/rtlerror.h"
 #include "platform/userio.h"
@@ -165,23 +166,34 @@ void TCalculator::CalculateNow() {
         QApplication::setOverrideCursor(Qt::BusyCursor);
     });
 
-    RandomSource random(seed_);
-    SearchKernel kernel(source, fs, random);
+    // The attempts run on the searcher threads; this thread only hands them
+    // the tables again when they changed (one hand-over) and waits.
+    SearchPool pool(L, C, source.loads(), source.containers(), fs, seed_, {.stopFlag = &StopRequested});
     QElapsedTimer searchTime;
     searchTime.start();
-    for (;;) {
-        if (StopRequested.load(std::memory_order_acquire) || aborting()) break;
-        const bool complete = kernel.attempt(L, C);
-        attempts_.store(kernel.attempts(), std::memory_order_relaxed);
-        if (complete) break;
+    pool.start();
+    quint64 published = source.version();
+    while (!pool.wait(std::chrono::milliseconds(10))) {
+        attempts_.store(pool.attemptsStarted(), std::memory_order_relaxed);
+        if (aborting()) {
+            pool.stop();
+            continue;
+        }
+        source.refresh();
+        if (source.version() != published) {
+            published = source.version();
+            pool.publish(source.loads(), source.containers());
+        }
     }
+    const SearchOutcome found = pool.outcome();  // raises a limit's conversion error
+    attempts_.store(found.attempts, std::memory_order_relaxed);
     searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
     if (aborting()) throw Aborted{};
 
     // Listing: every placed load of the last attempt, per container in slot order.
-    const QVector<TContainer> result = kernel.containers();
+    const QVector<TContainer> result = found.containers;
     QStringList loaded;
-    for (std::int32_t b : kernel.placedOrder()) loaded.append(QString::number(b));
+    for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
     handOver([this, result, loaded, C] {
         Containers = result;
         LoadedBlocks = loaded;
