@@ -27,6 +27,7 @@
 #include "exchange/commands.h"
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
+#include "online/checkertimer.h"
 #include "planning/calculator.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
@@ -177,6 +178,7 @@ TAppForm::~TAppForm() {
         delete calculator_;
         calculator_ = nullptr;
     }
+    StopUpdateCheck(1000);
     if (AppForm == this) AppForm = nullptr;
 }
 
@@ -681,9 +683,11 @@ void TAppForm::Language1Click() {
 void TAppForm::SendFeedback1Click() {}
 void TAppForm::About1Click() {}
 void TAppForm::UpdateNotifications1Click() {
-    UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
+    UpdateNotificationsClick(*this);
 }
-void TAppForm::TimerCheckerTimer() {}
+void TAppForm::TimerCheckerTimer() {
+    CheckerTimerTick(*this);
+}
 
 void TAppForm::ListView1ColumnClick(int column) {
     Results->ListView1ColumnClick(column);
@@ -723,6 +727,8 @@ void TAppForm::showEvent(QShowEvent* event) {
 void TAppForm::closeEvent(QCloseEvent* event) {
     // Closing during a calculation: stop the worker within the second.
     if (calculator_) abortCalculation(QDeadlineTimer(1000));
+    // A waiting update check never holds the exit up.
+    StopUpdateCheck(1000);
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }
