@@ -114,6 +114,7 @@ void TNewVer::FormCreate() {
         const QRect g = screen->geometry();
         move(g.x() + g.width() - width() - 5, g.y() + 5);
     }
+    rest_ = geometry();
     Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
     Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') +
                     VersionInfo.ProductName + QLatin1Char(' ') + LatestVersion);
@@ -127,8 +128,8 @@ void TNewVer::FormCreate() {
 }
 
 void TNewVer::animate(bool show) {
-    const QRect full = geometry();
-    const QRect centre(full.center(), QSize(1, full.height()));
+    const QRect full = rest_;
+    const QRect centre(full.center().x(), full.top(), 1, full.height());
     animation_->stop();
     disconnect(animation_, &QPropertyAnimation::finished, nullptr, nullptr);
     if (show) {
@@ -138,10 +139,7 @@ void TNewVer::animate(bool show) {
     } else {
         animation_->setStartValue(full);
         animation_->setEndValue(centre);
-        connect(animation_, &QPropertyAnimation::finished, this, [this, full] {
-            hide();
-            setGeometry(full);
-        });
+        connect(animation_, &QPropertyAnimation::finished, this, [this] { close(); });
     }
     animation_->start();
 }
@@ -168,8 +166,11 @@ void TNewVer::TimerCloseTimer() {
     --CloseCountdown;
     if (CloseCountdown == 0) {
         TimerClose->stop();
-        if (isVisible()) animate(false);
-        close();
+        // Shrink out of view first; closing only hides the window.
+        if (isVisible())
+            animate(false);
+        else
+            close();
     }
 }
 
@@ -223,6 +224,7 @@ bool TNewVer::eventFilter(QObject* watched, QEvent* event) {
             dx = p.x();
             dy = p.y();
             move(left, top);
+            rest_.moveTo(left, top);
         }
     } else {
         dragging = false;

@@ -52,6 +52,7 @@ private:
     void animate(bool show);
 
     QPointer<QWidget> mainWindow_;
+    QRect rest_;  // the window's place and size when fully shown
     QPropertyAnimation* animation_ = nullptr;
 };
 

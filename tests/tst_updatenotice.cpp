@@ -279,6 +279,7 @@ private slots:
         for (int tick = 1; tick <= 10; ++tick) w->TimerCloseTimer();
         QVERIFY(w->isVisible());
         w->TimerCloseTimer();
+        QVERIFY(w->isVisible());  // shrinking out of view first
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(CloseCountdown, 0);
     }
