@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 
@@ -17,6 +20,7 @@
 
 namespace {
 std::mutex printMutex;
+std::atomic<bool> stopRequested{false};
 
 void printRequest(const char* scheme, const httplib::Request& req) {
     const std::lock_guard<std::mutex> lock(printMutex);
@@ -125,5 +129,14 @@ int main(int argc, char* argv[]) {
     std::printf("serving %s://127.0.0.1:%d\n", scheme, server->port());
     if (p.isSet(tlsOption)) std::printf("LOADRIX_CA_BUNDLE=%s\n", cert.certFile.c_str());
     std::fflush(stdout);
+    // Ctrl+C or kill: leave through the event loop, so the certificate's
+    // temporary folder is removed.
+    std::signal(SIGINT, [](int) { stopRequested = true; });
+    std::signal(SIGTERM, [](int) { stopRequested = true; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+        if (stopRequested) QCoreApplication::quit();
+    });
+    poll.start(100);
     return app.exec();
 }
