@@ -92,7 +92,7 @@ class TestOnline : public QObject {
             res.set_content(std::string(size_t(n), 'x'), "text/plain");
         });
         s.Post("/trickle", [](const httplib::Request& req, httplib::Response& res) {
-            // One byte every 150 ms, n bytes in all (a live but slow answer).
+            // One byte every 100 ms, n bytes in all (a live but slow answer).
             const int n = std::stoi(req.get_param_value("n"));
             // Not a text type, so the server sends each byte as it comes
             // instead of gathering them for compression.
@@ -102,7 +102,7 @@ class TestOnline : public QObject {
                                                      sink.done();
                                                      return true;
                                                  }
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                                                  return sink.write("x", 1);
                                              });
         });
@@ -484,12 +484,12 @@ private slots:
         else if (which == QLatin1String("rogue"))
             u = url(sch, *rogue, "/echo");
         else {
-            // 150 ms per byte keeps the no-progress limit from firing; only
+            // 100 ms per byte keeps the no-progress limit from firing; only
             // the cap of three time-outs ends it.
             u = url(sch, scheme == QLatin1String("https") ? *tls : *plain, "/trickle");
             fields = {"n=1000"};
         }
-        const QString m = failure(u, fields, 400);
+        const QString m = failure(u, fields, which == QLatin1String("trickle") ? 600 : 400);
         QVERIFY2(m.contains(QRegularExpression(message, QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(m));
     }
@@ -506,17 +506,17 @@ private slots:
         QTest::newRow("https") << "https";
     }
     void slowButLiveAnswerIsNotCut() {
-        // Four bytes at 150 ms each take longer than the time-out of 400 ms,
+        // Six bytes at 100 ms each take longer than the time-out of 400 ms,
         // but no wait for data does.
         QFETCH(QString, scheme);
         const TestServer& s = scheme == QLatin1String("https") ? *tls : *plain;
         QString answer;
         try {
-            answer = PostFields(url(scheme.toLatin1().constData(), s, "/trickle"), {"n=4"}, 400);
+            answer = PostFields(url(scheme.toLatin1().constData(), s, "/trickle"), {"n=6"}, 400);
         } catch (const WebRequestError& e) {
             QFAIL(qPrintable(e.message()));
         }
-        QCOMPARE(answer, QStringLiteral("xxxx"));
+        QCOMPARE(answer, QStringLiteral("xxxxxx"));
     }
 
     void cancelEndsTheWait() {
