@@ -33,6 +33,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "i18n/qttranslations.h"
+#include "online/checkertimer.h"
 #include "planning/calculator.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
@@ -178,6 +179,7 @@ TAppForm::~TAppForm() {
         delete calculator_;
         calculator_ = nullptr;
     }
+    StopUpdateCheck(1000);
     if (AppForm == this) AppForm = nullptr;
 }
 
@@ -716,9 +718,11 @@ void TAppForm::About1Click() {
     showAboutBox(this);
 }
 void TAppForm::UpdateNotifications1Click() {
-    UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
+    UpdateNotificationsClick(*this);
 }
-void TAppForm::TimerCheckerTimer() {}
+void TAppForm::TimerCheckerTimer() {
+    CheckerTimerTick(*this);
+}
 
 void TAppForm::ListView1ColumnClick(int column) {
     Results->ListView1ColumnClick(column);
@@ -772,6 +776,8 @@ void TAppForm::showEvent(QShowEvent* event) {
 void TAppForm::closeEvent(QCloseEvent* event) {
     // Closing during a calculation: stop the worker within the second.
     if (calculator_) abortCalculation(QDeadlineTimer(1000));
+    // A waiting update check never holds the exit up.
+    StopUpdateCheck(1000);
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }
