@@ -41,6 +41,9 @@ QString chooseDataFolder(const QString& exeFolder, const QString& appData, const
     // An installed program never writes beside itself, not even when run by
     // root, for whom /usr/bin is writable: the package manager owns it.
     if (!isSystemProgramFolder(exe) && plat::FolderIsWritable(exe)) return exe + QLatin1Char('/');
+    // A fresh account may have no ~/.config yet; without it neither level
+    // below could be made and the language choice could never be stored.
+    QDir().mkpath(appData);
     const QString companyFolder = appData + QLatin1Char('/') + company;
     plat::createFolder(companyFolder);
     const QString productFolder = companyFolder + QLatin1Char('/') + product;

@@ -78,20 +78,24 @@ private slots:
 
     void dataFolderFallsBackToThePerUserFolder_data() {
         QTest::addColumn<bool>("chkTmpPresent");
-        QTest::newRow("program folder missing/unwritable") << false;
-        QTest::newRow("chk.tmp already in the program folder") << true;
+        QTest::addColumn<QString>("appDataBelow");
+        QTest::newRow("program folder missing/unwritable") << false << "";
+        QTest::newRow("chk.tmp already in the program folder") << true << "";
+        QTest::newRow("fresh home without .config") << false << "/home/.config";
     }
     void dataFolderFallsBackToThePerUserFolder() {
         QFETCH(bool, chkTmpPresent);
-        QTemporaryDir exe, appData;
+        QFETCH(QString, appDataBelow);
+        QTemporaryDir exe, appDataRoot;
+        const QString appData = appDataRoot.path() + appDataBelow;
         QString exeFolder = exe.path() + "/missing";
         if (chkTmpPresent) {
             exeFolder = exe.path();
             QFile f(exeFolder + "/chk.tmp");
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        const QString folder = chooseDataFolder(exeFolder, appData.path(), "TORVANE", "Loadrix");
-        QCOMPARE(folder, appData.path() + "/TORVANE/Loadrix/");
+        const QString folder = chooseDataFolder(exeFolder, appData, "TORVANE", "Loadrix");
+        QCOMPARE(folder, appData + "/TORVANE/Loadrix/");
         QVERIFY(QFileInfo(folder).isDir());
         if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
     }
