@@ -84,8 +84,8 @@ set(CPACK_PACKAGE_CONTACT "TORVANE <loadrix@torvane.com>")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop planner that distributes loads over containers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Loadrix plans how a set of loads (boxes with a name and three dimensions)
+# CPack puts the summary before this as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Loadrix plans how a set of loads (boxes with a name and three dimensions)
 is distributed over a set of shipping containers, each with a volume limit
 and a limit on the number of loads it may take.
 .

@@ -85,9 +85,16 @@ void handleModal(const QString& choose) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        report(QStringLiteral("question=") + box->text());
-        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+        if (box->property("loadrixProbeSeen").toBool()) return;
+        box->setProperty("loadrixProbeSeen", true);
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+            report(QStringLiteral("question=") + box->text());
             QMetaObject::invokeMethod(yes, &QAbstractButton::click, Qt::QueuedConnection);
+            return;
+        }
+        // Anything else here is an error box: the choice failed.
+        report(QStringLiteral("error=") + box->text());
+        QCoreApplication::exit(3);
         return;
     }
     if (QByteArray(modal->metaObject()->className()) != "TTranslateForm") return;
