@@ -23,12 +23,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "about/aboutbox.h"
 #include "app/startup.h"
 #include "exchange/commands.h"
+#include "exchange/tabledrop.h"
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "online/checkertimer.h"
 #include "planning/calculator.h"
+#include "planning/resultsdelegate.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
 #include "platform/files.h"
@@ -79,22 +82,6 @@ QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
     l->addWidget(inner);
     return box;
 }
-
-// Report-style list with grid lines: each cell draws its right and bottom edge.
-class GridLinesDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Midlight));
-        const QRect r = option.rect;
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->restore();
-    }
-};
 
 QToolButton* smallButton(int image) {
     auto* b = new QToolButton;
@@ -169,6 +156,7 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     Results = new ResultsModel(this);
     buildLayout();
     buildMenus();
+    exchange::installOpenOnDrop(*this);
     FormCreate();
 }
 
@@ -298,7 +286,7 @@ void TAppForm::buildLayout() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setAlternatingRowColors(false);
-    ListView1->setItemDelegate(new GridLinesDelegate(ListView1));
+    ListView1->setItemDelegate(new ResultsDelegate(ListView1));
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->header()->setStretchLastSection(false);
@@ -681,7 +669,9 @@ void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
 void TAppForm::SendFeedback1Click() {}
-void TAppForm::About1Click() {}
+void TAppForm::About1Click() {
+    showAboutBox(this);
+}
 void TAppForm::UpdateNotifications1Click() {
     UpdateNotificationsClick(*this);
 }

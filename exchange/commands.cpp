@@ -91,6 +91,10 @@ void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
 void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads) {
     const QString path = askFile(form, false);
     if (path.isEmpty()) return;
+    openTableFile(form, model, columns, loads, path);
+}
+
+void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
     if (loads)
         form.Button2Click();
     else

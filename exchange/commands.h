@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 class TAppForm;
 class GridModel;
 class QTableView;
@@ -11,6 +13,8 @@ namespace exchange {
 void saveTableCommand(TAppForm& form, GridModel& model, int columns);
 // Clears the table, then fills it from the file's lines from row 1.
 void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads);
+// The same for a file already chosen (dropped on the table): no dialog.
+void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path);
 // Save the results list in its displayed order.
 void saveResultsCommand(TAppForm& form);
 // Copy / paste the top-left cell of a table's selection. A paste brings the

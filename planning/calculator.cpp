@@ -183,15 +183,20 @@ void TCalculator::CalculateNow() {
         Containers = result;
         LoadedBlocks = loaded;
         QVector<ResultRow> rows;
+        QVector<ContainerFill> fills;  // one per row: the container's fill as read now
         for (std::int32_t n = 1; n <= C; ++n) {
             const TContainer& box = result[n - 1];
             const QString name = form_->ContainerName(n);
             const QString total = plat::floatToStr(box.TotalVolume, AppFormatSettings);
-            for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
+            const ContainerFill fill = containerFillAt(form_->S2Model->cells(), n, box.TotalVolume,
+                                                       box.TotalBlocks, AppFormatSettings);
+            for (std::int32_t s = 0; s < box.TotalBlocks; ++s) {
                 rows.append({name, box.CBlocks[s].Name,
                              plat::floatToStr(box.CBlocks[s].Volume, AppFormatSettings), total});
+                fills.append(fill);
+            }
         }
-        form_->Results->addRows(rows);
+        form_->Results->addRows(rows, fills);
 
         // End step.
         form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)

@@ -44,8 +44,12 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) return {};
-    return rows_[index.row()][size_t(index.column())];
+    if (!index.isValid()) return {};
+    const ResultRow& row = rows_[index.row()];
+    if (role == Qt::DisplayRole) return row[size_t(index.column())];
+    const std::optional<ContainerFill>& fill = fills_[index.row()];
+    if (!fill) return {};
+    return fillData(row[0], *fill, index.column(), role, fs_);
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -61,10 +65,11 @@ void ResultsModel::setHeaders(const QStringList& headers) {
 void ResultsModel::clear() {
     beginResetModel();
     rows_.clear();
+    fills_.clear();
     endResetModel();
 }
 
-void ResultsModel::addRow(const ResultRow& row) {
+void ResultsModel::addRow(const ResultRow& row, const std::optional<ContainerFill>& fill) {
     int at = int(rows_.size());
     if (sorted_) {
         // Sorted into place as the row arrives; equal keys keep arrival order.
@@ -75,18 +80,23 @@ void ResultsModel::addRow(const ResultRow& row) {
     }
     beginInsertRows(QModelIndex(), at, at);
     rows_.insert(at, row);
+    fills_.insert(at, fill);
     endInsertRows();
 }
 
-void ResultsModel::addRows(const QVector<ResultRow>& rows) {
+void ResultsModel::addRows(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) {
     if (rows.isEmpty()) return;
+    const bool withFills = fills.size() == rows.size();
     if (!sorted_) {
         beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + rows.size() - 1));
         rows_ += rows;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            fills_.append(withFills ? std::optional<ContainerFill>(fills[i]) : std::nullopt);
         endInsertRows();
         return;
     }
-    for (const ResultRow& r : rows) addRow(r);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        addRow(rows[i], withFills ? std::optional<ContainerFill>(fills[i]) : std::nullopt);
 }
 
 void ResultsModel::ListView1ColumnClick(int column) {
@@ -107,9 +117,32 @@ void ResultsModel::resetSortState() {
 }
 
 void ResultsModel::sortAll() {
-    emit layoutAboutToBeChanged();
-    std::stable_sort(rows_.begin(), rows_.end(), [this](const ResultRow& a, const ResultRow& b) {
-        return ListView1Compare(a, b, fs_) < 0;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Sorted through an order of indices, so each row's fill moves with it.
+    QVector<qsizetype> order(rows_.size());
+    for (qsizetype i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+        return ListView1Compare(rows_[a], rows_[b], fs_) < 0;
     });
-    emit layoutChanged();
+    QVector<ResultRow> rows;
+    QVector<std::optional<ContainerFill>> fills;
+    rows.reserve(order.size());
+    fills.reserve(order.size());
+    for (qsizetype i : order) {
+        rows.append(rows_[i]);
+        fills.append(fills_[i]);
+    }
+    rows_ = std::move(rows);
+    fills_ = std::move(fills);
+    // The selection and the current row follow their rows to the new places.
+    QVector<qsizetype> newPlace(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) newPlace[order[i]] = i;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before)
+        after.append(idx.row() < newPlace.size() ? index(int(newPlace[idx.row()]), idx.column())
+                                                 : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

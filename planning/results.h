@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <optional>
 
+#include "planning/fillbar.h"
 #include "platform/numconv.h"
 
 // Sort state of the results list, program-wide.
@@ -37,8 +39,11 @@ public:
     void setFormatSettings(const plat::FormatSettings& fs) { fs_ = fs; }
 
     void clear();
-    void addRow(const ResultRow& row);
-    void addRows(const QVector<ResultRow>& rows);
+    // A row with the fill of its container (see planning/fillbar.h); a row
+    // added without one shows no bar and no tooltip.
+    void addRow(const ResultRow& row, const std::optional<ContainerFill>& fill = std::nullopt);
+    // fills is empty or holds one entry per row.
+    void addRows(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills = {});
     // The header-click handler.
     void ListView1ColumnClick(int column);
     // The calculator's reset before it refills the list.
@@ -50,6 +55,7 @@ public:
 private:
     void sortAll();
     QVector<ResultRow> rows_;
+    QVector<std::optional<ContainerFill>> fills_;  // parallel to rows_, kept in step by every change
     QStringList headers_;
     plat::FormatSettings fs_;
     bool sorted_ = false;

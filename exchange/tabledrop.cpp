@@ -1,0 +1,52 @@
+#include "exchange/tabledrop.h"
+
+#include <QAbstractItemView>
+#include <QDropEvent>
+#include <QTableView>
+
+#include "app/appform.h"
+#include "exchange/commands.h"
+#include "exchange/droppedfile.h"
+#include "planning/tables.h"
+
+namespace exchange {
+
+TableDropOpener::TableDropOpener(QAbstractItemView* table, std::function<void(const QString&)> open)
+    : QObject(table), open_(std::move(open)) {
+    table->viewport()->setAcceptDrops(true);
+    table->viewport()->installEventFilter(this);
+}
+
+bool TableDropOpener::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    // The table's own handling of drags (moving cells) is not wanted here:
+    // every drag event ends in this filter.
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = singleLocalFile(drop->mimeData());
+    if (path.isEmpty()) {
+        drop->ignore();
+        return true;
+    }
+    if (drop->possibleActions() & Qt::CopyAction)
+        drop->setDropAction(Qt::CopyAction);
+    else
+        drop->setDropAction(drop->proposedAction());
+    drop->accept();
+    if (type == QEvent::Drop)
+        QMetaObject::invokeMethod(
+            this, [this, path] { open_(path); }, Qt::QueuedConnection);
+    return true;
+}
+
+void installOpenOnDrop(TAppForm& form) {
+    new TableDropOpener(form.S1, [&form](const QString& path) {
+        openTableFile(form, *form.S1Model, tables::kBlockColumns, true, path);
+    });
+    new TableDropOpener(form.S2, [&form](const QString& path) {
+        openTableFile(form, *form.S2Model, tables::kContainerColumns, false, path);
+    });
+}
+
+}  // namespace exchange

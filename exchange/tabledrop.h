@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAbstractItemView;
+class TAppForm;
+
+namespace exchange {
+
+// Lets a table take one local file dropped on it and hand its path to open;
+// every other drop is refused and changes nothing. The file is opened after
+// the drop has finished, so a message box of the open command does not hold
+// up the program the file came from.
+class TableDropOpener : public QObject {
+    Q_OBJECT
+public:
+    TableDropOpener(QAbstractItemView* table, std::function<void(const QString&)> open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(const QString&)> open_;
+};
+
+// A file dropped on the load table opens as Open Loads does, one dropped on
+// the container table as Open Containers does.
+void installOpenOnDrop(TAppForm& form);
+
+}  // namespace exchange

@@ -1,0 +1,83 @@
+#include "planning/fillbar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "i18n/catalogue.h"
+#include "planning/tables.h"
+
+ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
+                              const plat::FormatSettings& fs) {
+    ContainerFill fill;
+    fill.loadedVolume = loadedVolume;
+    fill.volumeLimit = tables::containerVolume(containers, n, fs);
+    fill.loadLimit = tables::blockLimitOfContainer(containers, n);
+    fill.loadsPlaced = loadsPlaced;
+    return fill;
+}
+
+std::optional<double> fillFraction(const ContainerFill& fill) {
+    const double limit = fill.volumeLimit;
+    if (!std::isfinite(limit) || !(limit > 0)) return std::nullopt;
+    const double share = fill.loadedVolume / limit;
+    if (std::isnan(share)) return std::nullopt;
+    return std::clamp(share, 0.0, 1.0);
+}
+
+QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs) {
+    QString percent = QStringLiteral("-");
+    if (fillFraction(fill)) {
+        // The share itself, not the bar's clamped length: a limit lowered
+        // after the calculation shows as more than 100.
+        const double p = std::round(fill.loadedVolume / fill.volumeLimit * 1000.0) / 10.0;
+        if (std::isfinite(p)) percent = plat::floatToStr(p == 0 ? 0.0 : p, fs);
+    }
+    return formatArgs(
+        Translate(QStringLiteral("%s: %s of %s (%s %%), %s of %s loads")),
+        {containerName, plat::floatToStr(fill.loadedVolume, fs), plat::floatToStr(fill.volumeLimit, fs),
+         percent, QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
+}
+
+QVariant fillData(const QString& containerName, const ContainerFill& fill, int column, int role,
+                  const plat::FormatSettings& fs) {
+    switch (role) {
+        case Qt::ToolTipRole:
+            return fillToolTip(containerName, fill, fs);
+        case FillLoadedVolumeRole:
+            return fill.loadedVolume;
+        case FillVolumeLimitRole:
+            return fill.volumeLimit;
+        case FillLoadLimitRole:
+            return fill.loadLimit;
+        case FillLoadsPlacedRole:
+            return fill.loadsPlaced;
+        case FillFractionRole:
+            if (column != kFillBarColumn) return {};
+            if (const auto share = fillFraction(fill)) return *share;
+            return {};
+        default:
+            return {};
+    }
+}
+
+QString formatArgs(const QString& format, const QStringList& args) {
+    QString out;
+    out.reserve(format.size() + 16 * args.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size()) {
+            if (format[i + 1] == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == QLatin1Char('s')) {
+                out += args.value(next++);
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "planning/gridcells.h"
+#include "platform/numconv.h"
+
+// How full a container of the results list is. The figures are taken when
+// the list is filled and travel with each row through every sort, so the
+// bar and the tooltip describe the plan that was listed, whatever the
+// tables hold later.
+struct ContainerFill {
+    double loadedVolume = 0;  // the container's loaded volume at the end of the attempt
+    double volumeLimit = 0;   // its volume limit; 0 when the cell is not a number
+    qint64 loadLimit = 0;     // its load limit; 0 when the cell is not an integer
+    qint64 loadsPlaced = 0;   // loads placed in it, those without volume included
+};
+
+// Item data roles of the results list for these figures; every column of a
+// row answers them, and FillFractionRole is answered by the
+// "Volume of Container" column only, the one that paints the bar.
+enum FillRole : int {
+    FillLoadedVolumeRole = Qt::UserRole + 1,
+    FillVolumeLimitRole,
+    FillLoadLimitRole,
+    FillLoadsPlacedRole,
+    FillFractionRole,
+};
+
+// The column that carries the bar.
+constexpr int kFillBarColumn = 3;
+
+// The container n (data row of the container table) as the listing reads it.
+ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
+                              const plat::FormatSettings& fs);
+
+// The bar's length as a share of the cell, 0 to 1: loaded volume over the
+// volume limit. None when the limit is 0, negative or not finite.
+std::optional<double> fillFraction(const ContainerFill& fill);
+
+// "C-1: 7.5 of 10 (75 %), 2 of 3 loads", translated, with the numbers in the
+// given format. The percent is rounded to one decimal; without a usable
+// limit it reads "-".
+QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs);
+
+// The answer of a results row for one of the roles above or Qt::ToolTipRole;
+// an invalid QVariant for any other role.
+QVariant fillData(const QString& containerName, const ContainerFill& fill, int column, int role,
+                  const plat::FormatSettings& fs);
+
+// A format with several "%s" filled in order and "%%" written as "%". Text
+// put in is never read as format, so a name holding "%s" stays as it is.
+QString formatArgs(const QString& format, const QStringList& args);
