@@ -30,6 +30,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "online/checkertimer.h"
+#include "online/feedbackform.h"
 #include "planning/calculator.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
@@ -668,7 +669,9 @@ void TAppForm::Exit1Click() {
 void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
-void TAppForm::SendFeedback1Click() {}
+void TAppForm::SendFeedback1Click() {
+    showFeedbackForm(this);
+}
 void TAppForm::About1Click() {
     showAboutBox(this);
 }
