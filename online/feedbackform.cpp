@@ -391,7 +391,12 @@ bool TFeedbackForm::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == Memo1) return Memo1KeyDown(key);
         if (watched == BitBtn1) return BitBtn1KeyDown(key);
-        if (watched == Edit1) return Edit1KeyPress(key);
+        if (watched == Edit1) {
+            // Enter in the address is no shortcut for Send: the button
+            // last focused would otherwise still count as the default.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+            return Edit1KeyPress(key);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "online/feedback.h"
@@ -506,9 +507,24 @@ private slots:
         QVERIFY(io.messages.isEmpty());
     }
 
+    void returnInAddressSendsNothing() {
+        // Only the button sends; Enter in the address is no shortcut for it.
+        openForm();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->Memo1->setPlainText(QStringLiteral("x"));
+        form->BitBtn1->setFocus();
+        form->Edit1->setFocus();
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+        QTest::keyClick(form->Edit1, Qt::Key_Enter);
+        QVERIFY(plainRx.takePosts().isEmpty());
+        QVERIFY(io.messages.isEmpty());
+        QVERIFY(form->isVisible());
+    }
+
     void freshWindowEachTime() {
-        // Through the menu command's modal path: the second window knows
-        // nothing of the first.
+        // Through the main window's menu item and its modal path: the
+        // second window knows nothing of the first.
+        TAppForm main;
         QStringList seen;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, this, [&seen] {
@@ -520,7 +536,7 @@ private slots:
                 FeedbackForm->Edit1->setText(QStringLiteral("x@y.z"));
                 QTest::keyClick(FeedbackForm->Memo1, Qt::Key_Escape);
             });
-            showFeedbackForm(nullptr);
+            main.SendFeedback1->trigger();
             flushDeletes();
             QVERIFY(FeedbackForm.isNull());
         }
