@@ -1,5 +1,7 @@
 // The feedback window: what it posts (decoded on the server side), the
 // e-mail check, the answer rule, the boxes, keys, limits and closing.
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +28,7 @@ struct Received {
     std::mutex mutex;
     QList<QStringList> posts;
     QList<QByteArray> contentTypes;
+    QList<bool> busyCursors;
     std::string answer = "OK";
     int status = 200;
 
@@ -33,6 +36,10 @@ struct Received {
         http.Post(kFeedbackPath, [this](const httplib::Request& req, httplib::Response& res) {
             const std::lock_guard<std::mutex> lock(mutex);
             posts << decodeFormLines(req.body);
+            // The window's thread waits in the send meanwhile, so its
+            // cursor can be read from here.
+            const QCursor* c = QApplication::overrideCursor();
+            busyCursors << (c && c->shape() == Qt::BusyCursor);
             contentTypes << QByteArray::fromStdString(req.get_header_value("Content-Type"));
             res.status = status;
             res.set_content(answer, "text/plain; charset=utf-8");
@@ -49,6 +56,7 @@ struct Received {
         const std::lock_guard<std::mutex> lock(mutex);
         posts.clear();
         contentTypes.clear();
+        busyCursors.clear();
         answer = a;
         status = s;
     }
@@ -212,6 +220,7 @@ private slots:
         QStringList expected{QStringLiteral("cmd=feedback"), QStringLiteral("appname=") + AppTitle,
                              QStringLiteral("version=1.0"), QStringLiteral("feedback=") + feedback};
         if (!email.isEmpty()) expected << QStringLiteral("email=") + email;
+        QCOMPARE(plainRx.busyCursors, QList<bool>{true});
         QCOMPARE(plainRx.takePosts(), QList<QStringList>{expected});
         QCOMPARE(io.beeps, 0);
         QCOMPARE(io.messages.size(), 1);
