@@ -34,6 +34,7 @@
 #include "i18n/languagecommand.h"
 #include "i18n/qttranslations.h"
 #include "online/checkertimer.h"
+#include "online/feedbackform.h"
 #include "planning/calculator.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
@@ -713,7 +714,9 @@ void TAppForm::Exit1Click() {
 void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
-void TAppForm::SendFeedback1Click() {}
+void TAppForm::SendFeedback1Click() {
+    showFeedbackForm(this);
+}
 void TAppForm::About1Click() {
     showAboutBox(this);
 }

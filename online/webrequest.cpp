@@ -242,8 +242,9 @@ QString PostFields(const QString& url, const QStringList& fields, const PostLimi
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-    // A server that keeps trickling is cut after three time-outs in all.
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeoutMs) * 3);
+    // A server that keeps trickling is cut after three time-outs in all, or
+    // at the total the caller set.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalMs > 0 ? long(limits.totalMs) : long(timeoutMs) * 3);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxAnswerBytes));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -20,6 +20,9 @@ public:
 // as bytes keep coming, and is cut at the latest after three time-outs.
 struct PostLimits {
     int timeoutMs = 10000;
+    // When above zero, the whole call (connecting included) ends after this
+    // many milliseconds, however the server trickles.
+    int totalMs = 0;
     // Set from another thread to end the call at once (program exit).
     const std::atomic<bool>* cancel = nullptr;
 };
