@@ -463,6 +463,10 @@ void TAppForm::FormCreate() {
     // Thumb tracking: the grids scroll while the thumb is dragged.
     S1->verticalScrollBar()->setTracking(true);
     S2->verticalScrollBar()->setTracking(true);
+    // The tables scroll sideways by whole columns, so a scrolled table never
+    // shows a sliver of a cut-off column at its left edge.
+    S1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    S2->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
 
     applyCaptions();
 }
