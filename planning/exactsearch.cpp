@@ -131,36 +131,15 @@ std::optional<ExactReason> simpleBound(const std::vector<double>& volumes,
     // of those that can take one count.
     long double room = 0;
     double shownRoom = 0;
-    std::vector<double> descending(volumes);
-    std::sort(descending.begin(), descending.end(), std::greater<double>());
-    long double countRoom = 0;
-    double shownCountRoom = 0;
     for (std::int32_t c = 0; c < p.m; ++c) {
         if (p.tightLimit[size_t(c)] == 0 || p.widened[size_t(c)] <= 0) continue;
         room += p.widened[size_t(c)];
         shownRoom += containers[size_t(c)].volumeLimit;
-        // At most k loads: never more than the k largest positive volumes.
-        long double largest = 0;
-        for (std::int32_t i = 0; i < p.tightLimit[size_t(c)] && descending[size_t(i)] > 0; ++i)
-            largest += descending[size_t(i)];
-        if (largest < p.widened[size_t(c)]) {
-            countRoom += largest;
-            shownCountRoom += double(largest);
-        } else {
-            countRoom += p.widened[size_t(c)];
-            shownCountRoom += containers[size_t(c)].volumeLimit;
-        }
     }
     if (total > room) {
         r.kind = ExactReasonKind::TooMuchVolume;
         r.volume = shownTotal;
         r.limit = shownRoom;
-        return r;
-    }
-    if (total > countRoom) {
-        r.kind = ExactReasonKind::VolumeWithinCounts;
-        r.volume = shownTotal;
-        r.limit = shownCountRoom;
         return r;
     }
     return std::nullopt;
@@ -577,7 +556,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         result.stage = ExactStage::Bounds;
         return finish(result);
     }
-    if (std::optional<Order> order = constructive(volumes, containers, p, cancel);
+    if (std::optional<Order> order =
+            options.constructive ? constructive(volumes, containers, p, cancel) : std::nullopt;
         order && verifyPlacement(volumes, containers, *order)) {
         result.outcome = ExactOutcome::Found;
         result.placingOrder = std::move(*order);
@@ -596,6 +576,7 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(options.seconds));
     Answer answer;
+    if (options.onSolving) options.onSolving();
     std::thread prover;
     if (options.prover && options.finder)
         prover = std::thread([&] { runStrategy(Strategy::Prover, volumes, containers, p, flags, answer); });
@@ -611,22 +592,15 @@ QString exactReasonFormat(ExactReasonKind kind) {
     switch (kind) {
         case ExactReasonKind::LoadTooLarge:
             return QStringLiteral(
-                "The load %s (volume %s) is larger than the volume limit of every container that can still "
-                "take a "
-                "load.");
+                "The load %s (volume %s) is larger than the volume limit of every container "
+                "that can still take a load.");
         case ExactReasonKind::TooManyLoads:
             return QStringLiteral(
                 "Within their volume limits the containers can take only %s of the %s loads.");
         case ExactReasonKind::TooMuchVolume:
             return QStringLiteral(
-                "The total volume of the loads (%s) is larger than the total volume limit of the containers "
-                "that can "
-                "take a load (%s).");
-        case ExactReasonKind::VolumeWithinCounts:
-            return QStringLiteral(
-                "Within their load limits the containers can hold a volume of at most %s, less than the "
-                "total volume "
-                "of the loads (%s).");
+                "The total volume of the loads (%s) is larger than the total volume limit "
+                "of the containers that can take a load (%s).");
         case ExactReasonKind::NoAssignment:
         case ExactReasonKind::None:
             break;
@@ -649,10 +623,6 @@ QString exactReasonText(const ExactReason& reason, const QString& loadName, cons
         case ExactReasonKind::TooMuchVolume:
             text = plat::formatS(text, plat::floatToStr(reason.volume, fs));
             text = plat::formatS(text, plat::floatToStr(reason.limit, fs));
-            break;
-        case ExactReasonKind::VolumeWithinCounts:
-            text = plat::formatS(text, plat::floatToStr(reason.limit, fs));
-            text = plat::formatS(text, plat::floatToStr(reason.volume, fs));
             break;
         case ExactReasonKind::NoAssignment:
         case ExactReasonKind::None:

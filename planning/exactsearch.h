@@ -41,9 +41,6 @@ enum class ExactReasonKind {
     // The total load volume `volume` exceeds the total volume limit `limit` of
     // the containers that can take a load.
     TooMuchVolume,
-    // Taking only as many loads as their load limits allow, the containers hold
-    // at most a volume of `limit`, less than the total load volume `volume`.
-    VolumeWithinCounts,
     // Shown by the solver, with no simpler reason.
     NoAssignment,
 };
@@ -75,6 +72,8 @@ struct ExactResult {
 };
 
 struct ExactOptions {
+    // The best-fit pass before the solvers (off only to test the solvers).
+    bool constructive = true;
     // The two solver strategies: the finder (plain branch and bound, quick to
     // find tight assignments) and the prover (preprocessing and cuts, quick to
     // show that none exists). Both run at once, the first answer wins.
@@ -83,6 +82,8 @@ struct ExactOptions {
     // Wall-clock limit in seconds for the solver part; 0 means none. Hitting
     // it gives Unknown.
     double seconds = 0;
+    // Called once on the search's thread when the solvers start (tests).
+    std::function<void()> onSolving;
 };
 
 // Runs the exact search. cancel may be null; once it is set the search ends
