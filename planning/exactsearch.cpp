@@ -39,6 +39,10 @@ constexpr double kSumWidening = 1e-9;
 // Rounds of "this container's set does not fit in the program's arithmetic,
 // try another" before giving up on an assignment the solver found.
 constexpr int kRepairRounds = 5;
+// Beyond this many load-container pairs the solvers' memory grows into
+// gigabytes (twice, with the prover's process); such tables get the bounds
+// and the best-fit pass only.
+constexpr size_t kMaxPairs = 250000;
 
 // The program's fit test over one container's loads in order.
 bool fitsInOrder(const std::vector<double>& volumes, double limit, const std::vector<std::int32_t>& order) {
@@ -79,7 +83,7 @@ Prepared prepare(const std::vector<double>& volumes, const std::vector<ExactCont
         p.limit.push_back(lim);
         // No container holds more loads than its smallest loads that fit: any k
         // loads sum to at least the k smallest. The prefix sums are convex in k,
-        // so the admissible counts form a range starting at 0.
+        // so once they rise above the limit they stay there.
         std::int32_t k = 0;
         long double prefix = 0;
         for (std::int32_t i = 0; i < p.n && i < lim; ++i) {
@@ -568,6 +572,10 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         return finish(result);
     }
     if (cancelled()) return finish(result);
+
+    size_t pairs = 0;
+    for (const auto& row : p.allowed) pairs += size_t(std::count(row.begin(), row.end(), 1));
+    if (pairs > kMaxPairs) return finish(result);
 
     StopFlags flags;
     flags.cancel = cancel;

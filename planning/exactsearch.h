@@ -12,8 +12,10 @@
 //
 // Input is the tables as numbers: load volumes in table order and the two
 // limits of every container in table order. It runs on the caller's thread
-// (and one helper thread of its own) until it has an answer or the cancel
-// flag is set; it touches no window and no global state of the program.
+// until it has an answer or the cancel flag is set, with one helper thread
+// that watches the prover in a forked child process (killed and reaped when
+// the search ends; nothing else in the program may reap children blindly).
+// It touches no window and no global state of the program.
 
 // The two limits of one container.
 struct ExactContainer {
@@ -26,7 +28,8 @@ enum class ExactOutcome {
     Found,       // containerOf / placingOrder hold a verified assignment
     Impossible,  // no assignment exists; reason says why
     Cancelled,   // the cancel flag was set before an answer
-    Unknown,     // no answer (input the solver cannot judge soundly, or a time limit)
+    Unknown,     // no answer: numbers without a sound model, a table too large for the
+                 // solvers, sums that fit only within the solver's tolerance, a time limit
 };
 
 // Why no assignment exists. Load and container numbers are 0-based indexes in
@@ -86,8 +89,8 @@ struct ExactOptions {
     std::function<void()> onSolving;
 };
 
-// Runs the exact search. cancel may be null; once it is set the search ends
-// promptly with Cancelled (the solvers poll it at every node and simplex
+// Runs the exact search. cancel may be null; once it is set (and it stays set)
+// the search ends promptly with Cancelled (the solvers poll it at every node and simplex
 // iteration, the search's own loops between steps).
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         const std::atomic<bool>* cancel = nullptr, const ExactOptions& options = {});
