@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
     std::vector<Table> tables;
     for (int i = 0; i < runs; ++i) tables.push_back(planted(200, 10, 0.01, 1 + std::uint64_t(i)));
     tables.push_back(pigeonhole());
-    tables.push_back(countAndVolume(10));
+    // Plain branch and bound does not prove this one; the finder alone would
+    // only wait for its time limit.
+    if (options.prover) tables.push_back(countAndVolume(10));
     for (int i = 0; i < runs; ++i) tables.push_back(planted(500, 20, 0.005, 101 + std::uint64_t(i)));
     run(tables, options);
     return 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -355,6 +356,7 @@ RoundResult solveRoundInChild(const std::vector<double>& volumes, const Prepared
     RoundResult out;
     int fds[2];
     if (flags.raised() || ::pipe2(fds, O_CLOEXEC) != 0) return out;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -362,6 +364,9 @@ RoundResult solveRoundInChild(const std::vector<double>& volumes, const Prepared
         return out;
     }
     if (pid == 0) {
+        // A prover must not outlive a program that crashed or was killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         ::close(fds[0]);
         StopFlags none;
         none.deadline = flags.deadline;
