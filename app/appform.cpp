@@ -463,8 +463,7 @@ void TAppForm::FormCreate() {
     // Thumb tracking: the grids scroll while the thumb is dragged.
     S1->verticalScrollBar()->setTracking(true);
     S2->verticalScrollBar()->setTracking(true);
-    // The tables scroll sideways by whole columns, so a scrolled table never
-    // shows a sliver of a cut-off column at its left edge.
+    // The tables scroll sideways by whole columns, whatever the style prefers.
     S1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     S2->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
 

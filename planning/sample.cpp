@@ -32,10 +32,16 @@ void selectAndScroll(QTableView* grid) {
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(0);
     grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    // Column 1 leftmost: the scroll bar counts columns or pixels, by mode.
-    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+    // Column 1 leftmost, when the columns from 1 on can fill the view: a
+    // table that cannot scroll that far would otherwise stop part-way and
+    // show a sliver of the cut-off names at its left edge.
+    const QHeaderView* header = grid->horizontalHeader();
+    const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
+    // The scroll bar counts columns or pixels, by mode.
+    grid->horizontalScrollBar()->setValue(!fills ? 0
+                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
                                               ? 1
-                                              : grid->horizontalHeader()->sectionPosition(1));
+                                              : header->sectionPosition(1));
 }
 }  // namespace
 
