@@ -324,11 +324,13 @@ private slots:
     }
 
     // A stop while loads are partly placed lists the last attempt's placements.
+    // The stop waits for the first attempt: one before it lists nothing.
     void stopListsThePartialAttempt() {
         TAppForm form;
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form.Button1->click();
         QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        QTRY_VERIFY(form.calculator()->attemptsMade() > 0);
         form.Button1->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
