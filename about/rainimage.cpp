@@ -124,12 +124,15 @@ void RainImage::eraseCell(int column, int row) {
     add(column, row, nullptr);
 }
 
-void RainImage::drawChar(int column, int row, int charIndex, int brightness, bool head) {
-    if (charIndex < 0 || charIndex >= charCount_ || brightness < 0 || brightness > 99) return;
+const quint32* RainImage::glyph(int charIndex, int brightness, bool head) const {
+    if (charIndex < 0 || charIndex >= charCount_ || brightness < 0 || brightness > 99) return nullptr;
     const std::size_t cell = static_cast<std::size_t>(cellW_) * static_cast<std::size_t>(cellH_);
-    add(column, row,
-        glyphs_.data() +
-            ((static_cast<std::size_t>(charIndex) * 100u + static_cast<std::size_t>(brightness)) * 2u +
-             (head ? 1u : 0u)) *
-                cell);
+    return glyphs_.data() +
+           ((static_cast<std::size_t>(charIndex) * 100u + static_cast<std::size_t>(brightness)) * 2u +
+            (head ? 1u : 0u)) *
+               cell;
+}
+
+void RainImage::drawChar(int column, int row, int charIndex, int brightness, bool head) {
+    if (const quint32* g = glyph(charIndex, brightness, head)) add(column, row, g);
 }

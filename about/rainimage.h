@@ -30,6 +30,10 @@ public:
     void drawChar(int column, int row, int charIndex, int brightness, bool head) override;
     void endTick() override;
 
+    // The pixels of a coloured glyph, cellWidth() x cellHeight(), row by
+    // row; null when charIndex or brightness is out of range.
+    const quint32* glyph(int charIndex, int brightness, bool head) const;
+
 private:
     void renderGlyphs(qreal dpr, const QFont& font, const QString& chars);
     // Copies cellW_ x cellH_ pixels (or black when src is null) to the cell,
