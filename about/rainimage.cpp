@@ -1,17 +1,38 @@
 #include "about/rainimage.h"
 
+#include <sys/mman.h>
+
 #include <QPainter>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+// A large image is written at scattered places each tick; on huge pages its
+// writes need far fewer address translations.
+QImage allocateImage(const QSize& size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const auto bpl = static_cast<qsizetype>(size.width()) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(bpl) * static_cast<std::size_t>(size.height());
+    if (size.isEmpty() || bytes < kHuge) return QImage(size, QImage::Format_RGB32);
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* data = std::aligned_alloc(kHuge, rounded);
+    if (!data) return QImage(size, QImage::Format_RGB32);
+    madvise(data, rounded, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(data), size.width(), size.height(), bpl, QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, data);
+}
+}  // namespace
 
 void RainImage::reset(const QSize& logicalSize, qreal dpr, const QFont& font, const QString& chars) {
     if (dpr <= 0) dpr = 1;
     const QSize device(static_cast<int>(std::lround(logicalSize.width() * dpr)),
                        static_cast<int>(std::lround(logicalSize.height() * dpr)));
     if (image_.size() != device || image_.devicePixelRatio() != dpr) {
-        image_ = QImage(device, QImage::Format_RGB32);
+        image_ = allocateImage(device);
         image_.setDevicePixelRatio(dpr);
     }
     if (dpr != glyphDpr_ || font != glyphFont_ || chars != glyphChars_) renderGlyphs(dpr, font, chars);
