@@ -2,8 +2,9 @@
 // The rain's drawing surface: a persistent image the size of the window.
 // Characters are copied from glyphs coloured in advance, so a tick touches
 // only the changed cells and allocates nothing. The cells of a tick are
-// collected and written band by band of rows when it ends: a wide image is
-// then walked through its memory once instead of jumping between rows.
+// collected and written when it ends, each once and only if its glyph
+// changed, in memory order: a wide image is then walked through once
+// instead of jumping between rows.
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -30,24 +31,30 @@ public:
     void drawChar(int column, int row, int charIndex, int brightness, bool head) override;
     void endTick() override;
 
+    // The pixels of a coloured glyph, cellWidth() x cellHeight(), row by
+    // row; null when charIndex or brightness is out of range.
+    const quint32* glyph(int charIndex, int brightness, bool head) const;
+
 private:
     void renderGlyphs(qreal dpr, const QFont& font, const QString& chars);
-    // Copies cellW_ x cellH_ pixels (or black when src is null) to the cell,
-    // clipped to the image.
-    void putCell(uchar* bits, qsizetype stride, int column, int row, const quint32* src) const;
-
-    struct Op {
-        int column, row;
-        const quint32* src;  // glyph, or null for black
-    };
     void add(int column, int row, const quint32* src);
+    // Copies the cell's pixels from src, clipped to the image.
+    void putCell(uchar* bits, qsizetype stride, int cell, const quint32* src) const;
 
     QImage image_;
     int gridRows_ = 0;
     int gridColumns_ = 0;
-    // Capacity for every cell of the largest tick, reserved once.
-    std::vector<Op> ops_, sorted_;
-    std::vector<int> rowStart_;
+    // Per cell, row by row: the glyph the image shows and the one the tick
+    // leaves there (null for black). Only cells whose glyph changes are
+    // written, so a stream redrawing a cell as it was costs nothing.
+    std::vector<const quint32*> shown_, pending_;
+    // Cells the tick touched, a bit per cell, row by row; walking the bits
+    // visits them in the image's memory order.
+    std::vector<quint64> dirty_;
+    int dirtyWords_ = 0;  // per grid row
+    // The cells to write at the end of a tick, in memory order; sized once.
+    std::vector<int> writes_;
+    std::vector<quint32> black_;
     int cellW_ = rain::kCharWidth;
     int cellH_ = rain::kCharHeight;
     // Per character, brightness 0..99 and trail/head: cellW_ x cellH_ pixels.

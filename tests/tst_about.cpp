@@ -34,6 +34,48 @@ struct RecordingSurface : rain::RainSurface {
     }
 };
 
+// Passes every call on to an image surface and keeps, per cell, the last
+// thing drawn there in call order; paint() then builds the image the calls
+// must produce, copying the same glyphs cell by cell.
+struct ReferenceSurface : rain::RainSurface {
+    RainImage& img;
+    int columns, rows;
+    std::vector<const quint32*> cells;  // null: black
+    explicit ReferenceSurface(RainImage& i)
+        : img(i),
+          columns((i.image().width() + i.cellWidth() - 1) / i.cellWidth()),
+          rows((i.image().height() + i.cellHeight() - 1) / i.cellHeight()),
+          cells(static_cast<std::size_t>(columns * rows), nullptr) {}
+    void set(int column, int row, const quint32* g) {
+        if (column >= 0 && row >= 0 && column < columns && row < rows)
+            cells[static_cast<std::size_t>(row * columns + column)] = g;
+    }
+    void eraseCell(int column, int row) override {
+        set(column, row, nullptr);
+        img.eraseCell(column, row);
+    }
+    void drawChar(int column, int row, int charIndex, int brightness, bool head) override {
+        set(column, row, img.glyph(charIndex, brightness, head));
+        img.drawChar(column, row, charIndex, brightness, head);
+    }
+    void endTick() override { img.endTick(); }
+    QImage paint() const {
+        QImage out(img.image().size(), QImage::Format_RGB32);
+        out.setDevicePixelRatio(img.image().devicePixelRatio());
+        out.fill(Qt::black);
+        const int w = img.cellWidth(), h = img.cellHeight();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const quint32* g = cells[static_cast<std::size_t>(r * columns + c)];
+                if (!g) continue;
+                for (int y = 0; y < h && r * h + y < out.height(); ++y)
+                    for (int x = 0; x < w && c * w + x < out.width(); ++x)
+                        out.setPixel(c * w + x, r * h + y, g[y * w + x]);
+            }
+        return out;
+    }
+};
+
 // The literal rule: add the ring until the row is not negative.
 int tailRowByLoop(int row, int matrixHeight) {
     int e = row - rain::kTailLength;
@@ -258,6 +300,44 @@ private slots:
         img.eraseCell(-1, 5);
         img.endTick();
         QCOMPARE(img.image().size(), QSize(40, 36));
+    }
+
+    void imageMatchesTheCellsDrawnInOrder_data() {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QSize>("imageSize");
+        // A full grid with the rows a stream wraps through; an image cutting
+        // cells at its right and bottom edge; a dense rain at the cap.
+        QTest::newRow("grid 1x") << 1.0 << 300 << QSize(300 * 8, 37 * 12);
+        QTest::newRow("grid 1.5x") << 1.5 << 300 << QSize(300 * 8, 37 * 12);
+        QTest::newRow("cut edges 1.5x") << 1.5 << 300 << QSize(300 * 8 - 5, 30 * 12 + 7);
+        QTest::newRow("cap 1x") << 1.0 << 2500 << QSize(2500 * 8, 36 * 12);
+    }
+
+    // However the image surface orders, merges or skips its writes, after
+    // every tick it shows exactly the last thing drawn in each cell.
+    void imageMatchesTheCellsDrawnInOrder() {
+        QFETCH(qreal, dpr);
+        QFETCH(int, columns);
+        QFETCH(QSize, imageSize);
+        rain::MatrixRain r(11);
+        r.SetupMatrix(columns * rain::kCharWidth, 413);
+        RainImage img;
+        QFont f;
+        f.setPixelSize(10);
+        img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
+        ReferenceSurface ref(img);
+        for (int tick = 0; tick < 90; ++tick) {
+            r.UpdateMatrix(ref);
+            if (columns > 300 && tick % 15 != 14) continue;
+            QCOMPARE(img.image(), ref.paint());
+        }
+        // A restart clears the image and its memory of what is drawn.
+        img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
+        ReferenceSurface fresh(img);
+        r.InitDrops();
+        for (int tick = 0; tick < 5; ++tick) r.UpdateMatrix(fresh);
+        QCOMPARE(img.image(), fresh.paint());
     }
 
     // ---- window ----
