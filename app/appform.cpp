@@ -29,6 +29,7 @@
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "planning/calculator.h"
+#include "planning/griddelegate.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
@@ -591,7 +592,23 @@ void TAppForm::Button4Click() {
 }
 
 void TAppForm::Button3Click() {
-    fillSampleValues(*this);
+    planning::writeSampleValues(*S1Model, *S2Model, AppFormatSettings);
+    TotalBlockVolumeDegisti();
+    TotalContainerVolumeDegisti();
+    selectFirstWidthCell(S1);
+    selectFirstWidthCell(S2);
+}
+
+void TAppForm::selectFirstWidthCell(QTableView* grid) {
+    const QModelIndex first = grid->model()->index(0, 1);
+    grid->setCurrentIndex(first);
+    grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(0);
+    grid->scrollTo(first, QAbstractItemView::PositionAtTop);
+    // Column 1 leftmost: the scroll bar counts columns or pixels, by mode.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                                              ? 1
+                                              : grid->horizontalHeader()->sectionPosition(1));
 }
 
 bool TAppForm::calculationActive() const {
@@ -604,12 +621,51 @@ void TAppForm::Button1Click() {
         // (a fast double click) must not start a second calculation.
         if (calculator_) return;
         StopRequested.store(false, std::memory_order_release);
-        calculator_ = new TCalculator(this);
+        calculator_ = new TCalculator(*this, AppFormatSettings);
         connect(calculator_, &QThread::finished, this, &TAppForm::calculatorEnded);
         calculator_->start();
     } else {
         StopRequested.store(true, std::memory_order_release);
     }
+}
+
+void TAppForm::showBusyLook() {
+    Button1->setText(Translate(QStringLiteral("STOP")));
+    Button1->setIcon(appImage(50));
+    setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
+    ProgressBar1->setRange(0, 0);  // marquee
+    ProgressBar1->setVisible(true);
+}
+
+void TAppForm::showIdleLook() {
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
+    Button1->setText(Translate(QStringLiteral("Calculate")));
+    Button1->setIcon(appImage(49));
+    Button10->setEnabled(true);
+    Button10->setIcon(appImage(51));
+}
+
+void TAppForm::showWarning(const QString& text) {
+    plat::userIO().messageBox(this, text, Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning,
+                              plat::MbOk);
+}
+
+void TAppForm::clearResults() {
+    ResultsModel::resetSortState();
+    Results->clear();
+}
+
+void TAppForm::addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) {
+    Results->addRows(rows, fills);
+}
+
+void TAppForm::setBusyCursor() {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void TAppForm::restoreCursor() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 void TAppForm::calculatorEnded() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "planning/calculatorview.h"
 #include "planning/grid.h"
 #include "planning/results.h"
 
@@ -24,7 +25,7 @@ class TCalculator;
 // The table operations the calculator and the file commands use are public
 // methods; the controls are public fields as well, so the features that
 // build on this window (and their tests) reach them directly.
-class TAppForm : public QMainWindow {
+class TAppForm : public QMainWindow, private CalculatorView {
     Q_OBJECT
 public:
     explicit TAppForm(QWidget* parent = nullptr);
@@ -175,12 +176,27 @@ private:
     void calculatorEnded();
     // Ends the running calculation, waiting for its worker until deadline.
     void abortCalculation(QDeadlineTimer deadline);
+    // Row 1, column 1 current and selected, scrolled into view.
+    static void selectFirstWidthCell(QTableView* grid);
+
+    // What the calculator sees of this window (see planning/calculatorview.h).
+    QObject* handOverContext() override { return this; }
+    const GridCells& loadCells() const override { return S1Model->cells(); }
+    const GridCells& containerCells() const override { return S2Model->cells(); }
+    quint64 loadChanges() const override { return S1Model->changeCount(); }
+    quint64 containerChanges() const override { return S2Model->changeCount(); }
+    void showBusyLook() override;
+    void showIdleLook() override;
+    void showWarning(const QString& text) override;
+    void clearResults() override;
+    void addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) override;
+    void setCalculatorStatus(const QString& text) override { setStatusText(0, text); }
+    void setBusyCursor() override;
+    void restoreCursor() override;
 
     TCalculator* calculator_ = nullptr;
     bool starting_ = false;
     bool firstShow_ = true;
-
-    friend class TCalculator;
 };
 
 // The main window of the running program (set while it exists).
