@@ -20,7 +20,7 @@
 #include "app/startup.h"
 #include "planning/calculator.h"
 #include "planning/searchkernel.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 namespace {
 double median(std::vector<double> v) {

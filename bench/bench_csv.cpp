@@ -16,7 +16,7 @@
 #include "app/startup.h"
 #include "planning/gridcells.h"
 #include "planning/results.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 namespace {
 

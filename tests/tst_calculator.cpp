@@ -9,7 +9,7 @@
 #include "planning/calculator.h"
 #include "planning/searchkernel.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 struct Load {
     QString name, volume;

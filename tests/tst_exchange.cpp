@@ -22,7 +22,7 @@
 #include "planning/tables.h"
 #include "platform/numconv.h"
 #include "platform/savefile.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 using exchange::CsvQuote;
 using Rows = QList<QStringList>;

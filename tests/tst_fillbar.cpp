@@ -14,7 +14,7 @@
 #include "planning/results.h"
 #include "planning/resultsdelegate.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 Q_DECLARE_METATYPE(ContainerFill)
 

@@ -25,7 +25,7 @@
 #include "i18n/translateform.h"
 #include "platform/rtlerror.h"
 #include "platform/textfile.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 namespace {
 

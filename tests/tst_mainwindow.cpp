@@ -11,7 +11,7 @@
 
 #include "app/appform.h"
 #include "app/startup.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "platform/locale.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 class TestSample : public QObject {
     Q_OBJECT

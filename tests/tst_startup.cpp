@@ -14,8 +14,8 @@
 #include "i18n/catalogue.h"
 #include "platform/files.h"
 #include "platform/rtlerror.h"
-#include "platform/userio.h"
 #include "platform/versioninfo.h"
+#include "support/recordinguserio.h"
 
 class TestStartup : public QObject {
     Q_OBJECT

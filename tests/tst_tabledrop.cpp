@@ -15,7 +15,7 @@
 #include "i18n/catalogue.h"
 #include "planning/grid.h"
 #include "planning/gridcells.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 using Cells = QList<QStringList>;
 

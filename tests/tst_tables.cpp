@@ -6,7 +6,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/recordinguserio.h"
 
 namespace {
 // Fills a grid from rows of cell texts starting at row 1.
