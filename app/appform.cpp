@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,11 +24,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "about/aboutbox.h"
 #include "app/startup.h"
+#include "app/textfit.h"
 #include "exchange/commands.h"
 #include "exchange/tabledrop.h"
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
+#include "i18n/qttranslations.h"
 #include "planning/calculator.h"
 #include "planning/griddelegate.h"
 #include "planning/resultsdelegate.h"
@@ -127,14 +131,20 @@ QWidget* sidePanel(QLabel*& picture, const QString& pictureName, QToolButton* a,
     return panel;
 }
 
-QTableView* makeGrid(GridModel* model, QWidget* parent) {
+QTableView* makeGrid(GridModel* model, QWidget* parent, const QFont& font) {
     auto* grid = new QTableView(parent);
     grid->setModel(model);
     grid->setItemDelegate(new LiveEditDelegate(grid));
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(20);
+    // The header row is drawn in the window's font, as the cells are (the
+    // style may have a font of its own for headers).
+    grid->horizontalHeader()->setFont(font);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
+    // The header row is a fixed row: a click on it selects nothing (the
+    // sections still resize).
+    grid->horizontalHeader()->setSectionsClickable(false);
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -157,6 +167,9 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     exchange::installOpenOnDrop(*this);
     FormCreate();
+    // The client area below the menu bar; the menu bar's height is known
+    // only once its menus exist.
+    resize(734, 541 + menuBar()->sizeHint().height());
 }
 
 TAppForm::~TAppForm() {
@@ -235,7 +248,8 @@ void TAppForm::buildLayout() {
     p5->setSpacing(0);
     Label1 = new QLabel(QStringLiteral("List of Loads:"));
     p5->addWidget(withMargins(Label1, 3, 3, 3, 3));
-    S1 = makeGrid(S1Model, panel5);
+    S1 = makeGrid(S1Model, panel5, f);
+    S1->installEventFilter(this);
     p5->addWidget(S1, 1);
     loadSide->addWidget(panel5, 1);
     Splitter2->addWidget(Panel3);
@@ -250,7 +264,8 @@ void TAppForm::buildLayout() {
     p7->setSpacing(0);
     Label2 = new QLabel(QStringLiteral("List of Containers:"));
     p7->addWidget(withMargins(Label2, 3, 3, 3, 3));
-    S2 = makeGrid(S2Model, panel7);
+    S2 = makeGrid(S2Model, panel7, f);
+    S2->installEventFilter(this);
     p7->addWidget(S2, 1);
     boxSide->addWidget(panel7, 1);
     boxSide->addWidget(sidePanel(Image2, QStringLiteral("containers64"), Button4, Button8, Button9));
@@ -286,6 +301,8 @@ void TAppForm::buildLayout() {
     ListView1->setAlternatingRowColors(false);
     ListView1->setItemDelegate(new ResultsDelegate(ListView1));
     ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->header()->setFont(f);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->header()->setStretchLastSection(false);
     auto* listBox = new QWidget;
@@ -321,9 +338,12 @@ void TAppForm::buildLayout() {
     sb->setSpacing(2);
     const int widths[3] = {250, 200, 200};
     for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel;
-        // Fixed in both directions: a new text then needs no new layout.
-        StatusPanels[i]->setFixedSize(widths[i], 19);
+        auto* panel = new textfit::StatusPanel;
+        // The design width scaled to the font; a longer text (a total in
+        // another language) widens the panel rather than being cut.
+        panel->setPreferredWidth(textfit::scaledWidth(widths[i], f));
+        panel->setFixedHeight(19);
+        StatusPanels[i] = panel;
         StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         StatusPanels[i]->setContentsMargins(3, 0, 3, 0);
@@ -332,7 +352,6 @@ void TAppForm::buildLayout() {
     sb->addStretch(1);
     main->addWidget(StatusBar1);
     setCentralWidget(central);
-    resize(734, 541 + menuBar()->sizeHint().height());
     Splitter1->setSizes({250, 541 - 42 - 250 - 36});
 
     connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
@@ -429,6 +448,8 @@ void TAppForm::FormCreate() {
 
     LoadLanguage(
         SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+    // The standard dialogs and buttons speak the same language.
+    LoadQtTranslations(LanguagesFolder, LanguageFilePath);
 
     LoadedBlocks.clear();
 
@@ -440,11 +461,15 @@ void TAppForm::FormCreate() {
     S1->verticalScrollBar()->setTracking(true);
     S2->verticalScrollBar()->setTracking(true);
 
+    applyCaptions();
+}
+
+void TAppForm::applyCaptions() {
     S1Model->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
                          Translate("Volume")});
-    for (int c = 0; c < 5; ++c) S1->setColumnWidth(c, ScaleDimension(55));
+    textfit::fitSections(*S1->horizontalHeader(), QList<int>(5, ScaleDimension(55)));
     S2Model->setHeaders({Translate("Name"), Translate("Volume Limit"), Translate("Load Limit")});
-    for (int c = 0; c < 3; ++c) S2->setColumnWidth(c, ScaleDimension(85));
+    textfit::fitSections(*S2->horizontalHeader(), QList<int>(3, ScaleDimension(85)));
 
     Button1->setText(Translate("Calculate"));
     Button3->setText(Translate("Sample Values"));
@@ -466,8 +491,11 @@ void TAppForm::FormCreate() {
     Label5->setText(Translate("Calculation Results:"));
     Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
                          Translate("Volume of Load"), Translate("Volume of Container")});
-    const int listWidths[4] = {120, 120, 120, 200};
-    for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, listWidths[c]);
+    textfit::fitSections(*ListView1->header(), {120, 120, 120, 200});
+    // Calculate turns into STOP while a calculation runs: room for both.
+    textfit::fitButton(*Button1, 140, {Translate("Calculate"), Translate("STOP")});
+    textfit::fitButton(*Button3, 140, {Translate("Sample Values")});
+    textfit::fitButton(*Button10, 140, {Translate("Save Results")});
 
     TotalBlockVolumeDegisti();
     TotalContainerVolumeDegisti();
@@ -595,6 +623,8 @@ void TAppForm::Button3Click() {
     planning::writeSampleValues(*S1Model, *S2Model, AppFormatSettings);
     TotalBlockVolumeDegisti();
     TotalContainerVolumeDegisti();
+    // Names shown in full, before the scroll puts column 1 at the left edge.
+    widenColumnsForEntries();
     selectFirstWidthCell(S1);
     selectFirstWidthCell(S2);
 }
@@ -609,6 +639,11 @@ void TAppForm::selectFirstWidthCell(QTableView* grid) {
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
                                               ? 1
                                               : grid->horizontalHeader()->sectionPosition(1));
+}
+
+void TAppForm::widenColumnsForEntries() {
+    textfit::widenColumnsToContents(*S1, int(BlockSayisi()));
+    textfit::widenColumnsToContents(*S2, int(ContainerSayisi()));
 }
 
 bool TAppForm::calculationActive() const {
@@ -678,12 +713,14 @@ void TAppForm::calculatorEnded() {
 
 void TAppForm::Button6Click() {
     exchange::openTableCommand(*this, *S1Model, tables::kBlockColumns, true);
+    widenColumnsForEntries();
 }
 void TAppForm::Button7Click() {
     exchange::saveTableCommand(*this, *S1Model, tables::kBlockColumns);
 }
 void TAppForm::Button8Click() {
     exchange::openTableCommand(*this, *S2Model, tables::kContainerColumns, false);
+    widenColumnsForEntries();
 }
 void TAppForm::Button9Click() {
     exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns);
@@ -722,7 +759,9 @@ void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
 void TAppForm::SendFeedback1Click() {}
-void TAppForm::About1Click() {}
+void TAppForm::About1Click() {
+    showAboutBox(this);
+}
 void TAppForm::UpdateNotifications1Click() {
     UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
 }
@@ -748,6 +787,20 @@ void TAppForm::FormShow() {
 }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C and Ctrl+V in a table are its pop-up menu's Copy and Paste (the
+    // table view's own copy would take the current cell, not the selection's
+    // first one). An open cell editor has the focus and keeps its own keys.
+    if ((watched == S1 || watched == S2) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            watched == S1 ? Copy1Click() : Copy2Click();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            watched == S1 ? Paste1Click() : Paste2Click();
+            return true;
+        }
+    }
     if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
     if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormShow();

@@ -55,6 +55,13 @@ public:
     int ScaleDimension(int X) const;
     static int ScaleDimensionAt(int X, int pixelsPerInch);
 
+    // Puts the translated captions, hints, headers, totals and dialog filters
+    // on the window and fits the widths meant for text to them (start-up does
+    // this once, after loading the catalogue).
+    void applyCaptions();
+    // Widens the tables' columns so their entries are shown in full.
+    void widenColumnsForEntries();
+
     // Stores the chosen language file name and writes settings.ini at once.
     // Raises plat::FileError when the file cannot be written.
     void SetLanguageFile(const QString& Filename);

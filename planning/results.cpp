@@ -117,7 +117,7 @@ void ResultsModel::resetSortState() {
 }
 
 void ResultsModel::sortAll() {
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Sorted through an order of indices, so each row's fill moves with it.
     QVector<qsizetype> order(rows_.size());
     for (qsizetype i = 0; i < order.size(); ++i) order[i] = i;
@@ -134,5 +134,15 @@ void ResultsModel::sortAll() {
     }
     rows_ = std::move(rows);
     fills_ = std::move(fills);
-    emit layoutChanged();
+    // The selection and the current row follow their rows to the new places.
+    QVector<qsizetype> newPlace(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) newPlace[order[i]] = i;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before)
+        after.append(idx.row() < newPlace.size() ? index(int(newPlace[idx.row()]), idx.column())
+                                                 : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

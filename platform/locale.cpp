@@ -50,6 +50,17 @@ std::uint16_t lookup(const QString& name) {
 
 }  // namespace
 
+QString localeNameForLanguageId(std::uint16_t id) {
+    // The entry with a country says more than the plain language.
+    QString found;
+    for (const LanguageEntry& e : kLanguages) {
+        if (e.id != id) continue;
+        found = QString::fromLatin1(e.name);
+        if (found.contains(QLatin1Char('-'))) break;
+    }
+    return found.replace(QLatin1Char('-'), QLatin1Char('_'));
+}
+
 std::uint16_t languageIdForLocaleName(const QString& posixName) {
     QString name = posixName.trimmed();
     // "ll_CC.encoding@modifier": only language and country matter.

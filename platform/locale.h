@@ -20,5 +20,8 @@ std::uint16_t userUiLanguageId();
 // The same mapping for one POSIX locale name such as "de_DE.UTF-8" or "pt_BR".
 // Returns 0 when the language is unknown.
 std::uint16_t languageIdForLocaleName(const QString& posixName);
+// The other way: a POSIX locale name ("de_DE", "pt_BR") for a Windows
+// language identifier; empty when the identifier is unknown.
+QString localeNameForLanguageId(std::uint16_t id);
 
 }  // namespace plat

@@ -8,29 +8,11 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "platform/filefilter.h"
+
 namespace plat {
 namespace {
 UserIO* current = nullptr;
-
-// "Text (*.csv)|*.csv|Any (*.*)|*.*" to Qt's "Text (*.csv);;Any (*.*)".
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString label = parts[i];
-        if (!label.contains(QLatin1Char('(')))
-            label += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
-        out.append(label);
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
-QString withDefaultExtension(QString file, const QString& ext) {
-    if (file.isEmpty() || ext.isEmpty()) return file;
-    const QString base = file.section(QLatin1Char('/'), -1);
-    if (!base.contains(QLatin1Char('.'))) file += QLatin1Char('.') + ext;
-    return file;
-}
 }  // namespace
 
 UserIO& userIO() {
@@ -87,23 +69,30 @@ int WidgetUserIO::messageBox(QWidget* parent, const QString& text, const QString
 }
 
 QString WidgetUserIO::openFileName(QWidget* parent, const FileDialogRequest& r) {
-    QFileDialog dlg(parent, QString(), r.initialFile, qtFilter(r.filter));
+    QFileDialog dlg(parent);
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setNameFilters(qtNameFilters(r.filter));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-    dlg.setDefaultSuffix(r.defaultExtension);
+    // No default suffix in the dialog itself: it would add "csv" to an
+    // existing file without extension too.
     if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension);
+    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension, true);
 }
 
 QString WidgetUserIO::saveFileName(QWidget* parent, const FileDialogRequest& r) {
-    QFileDialog dlg(parent, QString(), r.initialFile, qtFilter(r.filter));
+    QFileDialog dlg(parent);
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setNameFilters(qtNameFilters(r.filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds it before asking about overwriting, so the question is
+    // about the file that will be written.
     dlg.setDefaultSuffix(r.defaultExtension);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
     if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension);
+    return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension, false);
 }
 
 bool WidgetUserIO::openUrl(const QUrl& url) {

@@ -4,12 +4,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <csignal>
 
@@ -20,6 +24,7 @@
 #include "planning/gridcells.h"
 #include "planning/results.h"
 #include "planning/tables.h"
+#include "platform/filefilter.h"
 #include "platform/numconv.h"
 #include "platform/savefile.h"
 #include "support/recordinguserio.h"
@@ -151,6 +156,17 @@ private slots:
     void pasteVolumeKeepsPastedValue();
     void pasteNameRefreshesTotal();
     void pasteContainerRefreshesTotal();
+    void keysDoWhatTheMenuDoes_data();
+    void keysDoWhatTheMenuDoes();
+
+    // The open and save dialogs.
+    void dialogFilters_data();
+    void dialogFilters();
+    void defaultExtension_data();
+    void defaultExtension();
+    void anyFileListsFilesWithoutDot();
+    void openDialogAnswers_data();
+    void openDialogAnswers();
 
 private:
     GridModel& table(bool loads) { return loads ? *form->S1Model : *form->S2Model; }
@@ -963,3 +979,138 @@ void TestExchange::pasteContainerRefreshesTotal() {
 
 QTEST_MAIN(TestExchange)
 #include "tst_exchange.moc"
+
+// Ctrl+C and Ctrl+V act on the selection's first cell, as the pop-up menu
+// does, even when the current cell is the selection's last one.
+void TestExchange::keysDoWhatTheMenuDoes_data() {
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("loads") << true;
+    QTest::newRow("containers") << false;
+}
+
+void TestExchange::keysDoWhatTheMenuDoes() {
+    QFETCH(bool, loads);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTableView* g = grid(loads);
+    QAction* copy = loads ? form->Copy1 : form->Copy2;
+    QAction* paste = loads ? form->Paste1 : form->Paste2;
+    fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
+    g->setFocus();
+    selectRange(loads, 1, 1, 2, 2);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    copy->trigger();
+    const QString byMenu = QGuiApplication::clipboard()->text();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), byMenu);
+    QCOMPARE(byMenu, QStringLiteral("1"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    const Rows byKeys = rowsOf(loads, 2);
+    QCOMPARE(byKeys[0][1], QStringLiteral("7"));
+    QCOMPARE(byKeys[1][2], QStringLiteral("4"));
+    const auto* editor = g->findChild<QLineEdit*>();
+    QVERIFY(!editor || !editor->isVisible());  // no editor opened
+    fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
+    paste->trigger();
+    QCOMPARE(rowsOf(loads, 2), byKeys);
+}
+
+void TestExchange::dialogFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("open, English") << "CSV File (*.csv)|*.csv|Any File (*.*)|*.*"
+                                   << QStringList{"CSV File (*.csv) (*.csv)", "Any File (*.*) (*)"};
+    QTest::newRow("label without parentheses") << "CSV|*.csv" << QStringList{"CSV (*.csv)"};
+    QTest::newRow("label with other parentheses")
+        << "Fichier CSV (séparé)|*.csv" << QStringList{"Fichier CSV (séparé) (*.csv)"};
+    QTest::newRow("several patterns") << "Text|*.csv;*.txt" << QStringList{"Text (*.csv *.txt)"};
+}
+
+void TestExchange::dialogFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(plat::qtNameFilters(filter), expected);
+}
+
+void TestExchange::defaultExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("opening");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("save, no extension") << "new" << false << "new.csv";
+    QTest::newRow("save, extension") << "new.txt" << false << "new.txt";
+    QTest::newRow("save, existing without extension") << "plain" << false << "plain.csv";
+    QTest::newRow("open, missing without extension") << "new" << true << "new.csv";
+    QTest::newRow("open, existing without extension") << "plain" << true << "plain";
+    QTest::newRow("open, other extension") << "data.txt" << true << "data.txt";
+    QTest::newRow("dot in the folder only") << "a.d/new" << false << "a.d/new.csv";
+}
+
+void TestExchange::defaultExtension() {
+    QFETCH(QString, name);
+    QFETCH(bool, opening);
+    QFETCH(QString, expected);
+    QVERIFY(QDir(dir.path()).mkpath("a.d"));
+    QVERIFY(writeAll(dir.filePath("plain"), "x"));
+    QCOMPARE(plat::withDefaultExtension(dir.filePath(name), "csv", opening), dir.filePath(expected));
+}
+
+// The open dialog's second filter shows every file, "plain" without a dot
+// included; the first only the CSV files.
+void TestExchange::anyFileListsFilesWithoutDot() {
+    for (const char* name : {"a.csv", "plain", "b.txt"}) QVERIFY(writeAll(dir.filePath(name), "x"));
+    QFileDialog dlg;
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setNameFilters(plat::qtNameFilters(form->OpenDialogFilter));
+    dlg.setDirectory(dir.path());
+    auto* view = dlg.findChild<QTreeView*>("treeView");
+    QVERIFY(view);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(listed(), QStringList{"a.csv"});
+    dlg.selectNameFilter(dlg.nameFilters().value(1));
+    QTRY_COMPARE(listed(), (QStringList{"a.csv", "b.txt", "plain"}));
+}
+
+// The real open dialog, answered by typing a name: an existing file without
+// extension is opened as it is; a new name gets "csv".
+void TestExchange::openDialogAnswers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("existing without extension") << "plain"
+                                                << "plain";
+    QTest::newRow("missing without extension") << "other"
+                                               << "other.csv";
+    QTest::newRow("with extension") << "a.csv"
+                                    << "a.csv";
+}
+
+void TestExchange::openDialogAnswers() {
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    for (const char* name : {"a.csv", "plain"}) QVERIFY(writeAll(dir.filePath(name), "x"));
+    plat::FileDialogRequest request;
+    request.filter = form->OpenDialogFilter;
+    request.defaultExtension = QStringLiteral("csv");
+    request.initialFile = dir.filePath("a.csv");
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->selectFile(dir.filePath(typed));
+        answered = true;
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    plat::WidgetUserIO real;
+    QCOMPARE(real.openFileName(nullptr, request), dir.filePath(answer));
+    QVERIFY(answered);
+}

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
+#include "i18n/qttranslations.h"
 #include "i18n/restart.h"
 #include "i18n/translateform.h"
 #include "platform/rtlerror.h"
@@ -638,6 +640,47 @@ private slots:
         QFETCH(QString, language);
         LoadLanguageIn(kShipped, "", std::uint16_t(id));
         QCOMPARE(LanguageName, language);
+    }
+
+    // ---- Qt's own texts ----
+
+    // The standard buttons of Qt's dialogs speak the chosen language, and
+    // English again when no language file is chosen.
+    void qtTranslationsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("German") << "German.lang.txt"
+                                << "de_DE"
+                                << "Abbrechen";
+        QTest::newRow("French") << "French.lang.txt"
+                                << "fr_FR"
+                                << "Annuler";
+        QTest::newRow("Spanish") << "Spanish.lang.txt"
+                                 << "es_ES"
+                                 << "Cancelar";
+        QTest::newRow("Turkish") << "Turkish.lang.txt"
+                                 << "tr" << QString::fromUtf8("İptal");
+    }
+    void qtTranslationsFollowTheLanguage() {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        QFETCH(QString, cancel);
+        const auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&'));
+        };
+        QCOMPARE(LocaleNameOfLanguageFile(kShipped, file), locale);
+        QCOMPARE(LoadQtTranslations(kShipped, kShipped + "/" + file), locale);
+        QCOMPARE(cancelText(), cancel);
+        QCOMPARE(LoadQtTranslations(kShipped, QString()), QString());
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    }
+
+    // A language the table does not list, or no table: Qt stays English.
+    void qtTranslationsWithoutLocale() {
+        QCOMPARE(LocaleNameOfLanguageFile(kShipped, "Klingon.lang.txt"), QString());
+        QCOMPARE(LoadQtTranslations(kMixed, kMixed + "/German.lang.txt"), QString());
     }
 
     // ---- a picture for the eye ----

@@ -1,6 +1,8 @@
 // The main window's layout and general commands.
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -11,7 +13,18 @@
 
 #include "app/appform.h"
 #include "app/startup.h"
+#include "app/textfit.h"
+#include "i18n/catalogue.h"
 #include "support/recordinguserio.h"
+
+namespace {
+const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
+
+// Room a header section keeps around its text.
+int headerPadding(const QHeaderView& h) {
+    return 2 * h.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &h);
+}
+}  // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -51,28 +64,130 @@ private slots:
         TAppForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.Button1->size(), QSize(140, 30));
-        QCOMPARE(form.Button3->size(), QSize(140, 30));
+        // The client area below the menu bar.
+        QCOMPARE(form.centralWidget()->size(), QSize(734, 541));
+        QCOMPARE(form.centralWidget()->geometry().top(), form.menuBar()->geometry().bottom() + 1);
+        // Widths meant for text follow the font: 140 for Tahoma.
+        QCOMPARE(form.Button1->size(), QSize(textfit::scaledWidth(140, form.font()), 30));
+        QCOMPARE(form.Button3->size(), QSize(textfit::scaledWidth(140, form.font()), 30));
         QCOMPARE(form.Button2->size(), QSize(24, 24));
         QCOMPARE(form.Image1->size(), QSize(64, 64));
-        QCOMPARE(form.StatusPanels[0]->width(), 250);
-        QCOMPARE(form.ListView1->columnWidth(3), 200);
+        QCOMPARE(form.StatusPanels[0]->sizeHint().width(), textfit::scaledWidth(250, form.font()));
+        QCOMPARE(form.ListView1->columnWidth(3), textfit::scaledWidth(200, form.font()));
         QCOMPARE(form.PopupMenu1->actions().size(), 2);
         QVERIFY(!form.Button10->icon().isNull());
     }
 
-    // Renders the window for a look when LOADRIX_SCREENSHOT_DIR is set.
-    void screenshot() {
-        const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
-        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR not set");
+    // With the desktop's font and every shipped translation, each text a user
+    // must read fits its place: buttons, header sections, status panels and
+    // the sample's names, with the totals after a calculation.
+    void textsFitInEveryLanguage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English") << "";
+        QTest::newRow("German") << "German.lang.txt";
+        QTest::newRow("French") << "French.lang.txt";
+        QTest::newRow("Spanish") << "Spanish.lang.txt";
+        QTest::newRow("Turkish") << "Turkish.lang.txt";
+    }
+    void textsFitInEveryLanguage() {
+        QFETCH(QString, file);
+        TAppForm form;
+        LoadLanguageIn(kShipped, file, 1033);
+        form.applyCaptions();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Button3Click();
+
+        const auto fitsButton = [](QPushButton* b, const QString& text) {
+            const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+            const int needed = b->fontMetrics().horizontalAdvance(text) + b->iconSize().width() + 2 * margin;
+            return needed <= b->width();
+        };
+        QVERIFY2(fitsButton(form.Button1, Translate("Calculate")), qPrintable(Translate("Calculate")));
+        QVERIFY2(fitsButton(form.Button1, Translate("STOP")), qPrintable(Translate("STOP")));
+        QVERIFY2(fitsButton(form.Button3, Translate("Sample Values")),
+                 qPrintable(Translate("Sample Values")));
+        QVERIFY2(fitsButton(form.Button10, Translate("Save Results")), qPrintable(Translate("Save Results")));
+
+        for (QHeaderView* h :
+             {form.S1->horizontalHeader(), form.S2->horizontalHeader(), form.ListView1->header()}) {
+            for (int i = 0; i < h->count(); ++i) {
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                QVERIFY2(h->fontMetrics().horizontalAdvance(text) + headerPadding(*h) <= h->sectionSize(i),
+                         qPrintable(text));
+            }
+        }
+
+        // The sample's names in the load and container tables.
+        const int cellPadding = 2 * (form.S1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (QTableView* t : {form.S1, form.S2}) {
+            for (int r = 0; r < 18; ++r) {
+                const QString name = t->model()->index(r, 0).data().toString();
+                QVERIFY2(t->fontMetrics().horizontalAdvance(name) + cellPadding <= t->columnWidth(0),
+                         qPrintable(name));
+            }
+        }
+
+        // The status panels with every text the calculator shows and the
+        // sample's totals; each lies wholly inside the window.
+        const auto panelsFit = [&form] {
+            for (QLabel* panel : form.StatusPanels) {
+                if (panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width())
+                    return false;
+                if (panel->geometry().right() >= form.StatusBar1->width()) return false;
+            }
+            return form.StatusBar1->geometry().right() < form.centralWidget()->width();
+        };
+        for (const char* status : {"Calculating all possibilities...", "Success", "Operation STOPPED!"}) {
+            form.setStatusText(0, Translate(status));
+            QTRY_VERIFY2(panelsFit(), qPrintable(form.statusText(0) + " | " + form.statusText(1) + " | " +
+                                                 form.statusText(2)));
+        }
+        QVERIFY(form.statusText(1).contains(QStringLiteral("69")));
+    }
+
+    // The header row is a fixed row: a click on it selects nothing.
+    void headerClickSelectsNothing() {
         TAppForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab().save(dir + "/main-empty.png");
-        form.Button3Click();
-        form.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
-        form.grab().save(dir + "/main-sample.png");
+        for (QTableView* t : {form.S1, form.S2}) {
+            QHeaderView* h = t->horizontalHeader();
+            for (int i = 0; i < h->count(); ++i) {
+                t->selectionModel()->clear();
+                const QPoint centre(h->sectionViewportPosition(i) + h->sectionSize(i) / 2, h->height() / 2);
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, centre);
+                QVERIFY(t->selectionModel()->selectedIndexes().isEmpty());
+            }
+        }
+    }
+
+    // A drag on the results list's header leaves the columns in their order;
+    // a click still sorts.
+    void resultsColumnsKeepTheirOrder() {
+        TAppForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QHeaderView* h = form.ListView1->header();
+        const auto centre = [h](int i) {
+            return QPoint(h->sectionViewportPosition(i) + h->sectionSize(i) / 2, h->height() / 2);
+        };
+        // Press, move with the button held, release: a drag of the second
+        // section onto the last.
+        const auto send = [h](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                              Qt::MouseButtons held) {
+            QMouseEvent e(type, at, h->viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(h->viewport(), &e);
+        };
+        send(QEvent::MouseButtonPress, centre(1), Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 10; ++step)
+            send(QEvent::MouseMove, centre(1) + (centre(3) - centre(1)) * step / 10, Qt::NoButton,
+                 Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, centre(3), Qt::LeftButton, Qt::NoButton);
+        for (int i = 0; i < h->count(); ++i) QCOMPARE(h->logicalIndex(i), i);
+        QSignalSpy clicks(h, &QHeaderView::sectionClicked);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, centre(1));
+        QCOMPARE(clicks.count(), 1);
     }
 };
 

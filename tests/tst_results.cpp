@@ -85,6 +85,17 @@ private slots:
         QCOMPARE(col(m, 0), QStringList({"K1", "K1", "K2", "K3"}));
         QCOMPARE(col(m, 1), QStringList({"y", "w", "x", "z"}));  // each row whole, not torn apart
     }
+
+    // A selected row stays selected when a header click moves it.
+    void selectionFollowsItsRow() {
+        ResultsModel m;
+        m.addRows({{"K2", "b", "10", "3"}, {"K1", "C", "9", "1"}, {"K3", "a", "0.5", "2"}});
+        const QPersistentModelIndex k3(m.index(2, 1));
+        m.ListView1ColumnClick(2);  // K3's 0.5 goes first
+        QCOMPARE(k3.row(), 0);
+        QCOMPARE(k3.column(), 1);
+        QCOMPARE(k3.data().toString(), QStringLiteral("a"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestResults)

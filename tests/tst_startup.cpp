@@ -11,6 +11,7 @@
 
 #include "app/appform.h"
 #include "app/startup.h"
+#include "app/textfit.h"
 #include "i18n/catalogue.h"
 #include "platform/files.h"
 #include "platform/rtlerror.h"
@@ -171,8 +172,9 @@ private slots:
         QVERIFY(SettingsIni);
         QCOMPARE(form.S1Model->header(4), QStringLiteral("Volume"));
         QCOMPARE(form.S2Model->header(2), QStringLiteral("Load Limit"));
-        QCOMPARE(form.S1->columnWidth(0), form.ScaleDimension(55));
-        QCOMPARE(form.S2->columnWidth(0), form.ScaleDimension(85));
+        // Column widths for the design font, scaled to the font in use.
+        QCOMPARE(form.S1->columnWidth(0), textfit::scaledWidth(form.ScaleDimension(55), form.font()));
+        QCOMPARE(form.S2->columnWidth(0), textfit::scaledWidth(form.ScaleDimension(85), form.font()));
         QCOMPARE(form.File1->title(), QStringLiteral("File"));
         QCOMPARE(form.SendFeedback1->text(), QStringLiteral("Send Feedback..."));
         QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));

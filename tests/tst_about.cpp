@@ -1,0 +1,553 @@
+// The about window: the rain's arithmetic, the hidden picture, the Info
+// menu, the pages and the licence it opens, closing.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "about/aboutbox.h"
+#include "about/rain.h"
+#include "about/rainimage.h"
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "platform/files.h"
+#include "support/recordinguserio.h"
+
+namespace {
+
+// Records what the rain draws, in order.
+struct RecordingSurface : rain::RainSurface {
+    struct Call {
+        char kind;  // 'e' erase, 't' trail, 'h' head
+        int column, row, charIndex, brightness;
+    };
+    QList<Call> calls;
+    void eraseCell(int column, int row) override { calls.append({'e', column, row, -1, -1}); }
+    void drawChar(int column, int row, int charIndex, int brightness, bool head) override {
+        calls.append({head ? 'h' : 't', column, row, charIndex, brightness});
+    }
+};
+
+// The literal rule: add the ring until the row is not negative.
+int tailRowByLoop(int row, int matrixHeight) {
+    int e = row - rain::kTailLength;
+    while (e < 0) e += matrixHeight + 1;
+    return e;
+}
+
+// A rain whose grid has exactly the given size, with one stream.
+std::unique_ptr<rain::MatrixRain> oneStream(int matrixHeight, const rain::TDrop& d) {
+    auto r = std::make_unique<rain::MatrixRain>(7);
+    r->SetupMatrix(rain::kCharWidth, matrixHeight * rain::kCharHeight);
+    r->drop(0) = d;
+    r->drop(1) = d;
+    return r;
+}
+
+void writeFile(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("MIT License\n");
+}
+
+}  // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+    QPointer<TAboutBox> box;
+
+    TAboutBox* openBox() {
+        box = new TAboutBox;
+        box->show();
+        return box;
+    }
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private slots:
+    void initTestCase() {
+        VersionInfo = plat::ReadVersionInfo(plat::executablePath());
+        ShortVersion = QStringLiteral("1.0");
+    }
+    void init() { io = plat::RecordingUserIO(); }
+    void cleanup() {
+        ResetLanguage();
+        delete box.data();
+        flushDeletes();
+    }
+
+    // ---- arithmetic ----
+
+    void colours_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<QList<int>>("head");
+        QTest::addColumn<QList<int>>("trail");
+        QTest::newRow("0") << 0 << QList<int>{0, 0, 0} << QList<int>{0, 0, 0};
+        QTest::newRow("50") << 50 << QList<int>{74, 127, 49} << QList<int>{24, 42, 16};
+        QTest::newRow("99") << 99 << QList<int>{148, 252, 98} << QList<int>{49, 84, 32};
+    }
+    void colours() {
+        QFETCH(int, brightness);
+        QFETCH(QList<int>, head);
+        QFETCH(QList<int>, trail);
+        QCOMPARE(rain::headColour(brightness), (rain::Rgb{head[0], head[1], head[2]}));
+        QCOMPARE(rain::trailColour(brightness), (rain::Rgb{trail[0], trail[1], trail[2]}));
+    }
+
+    void tailEraseRow_data() {
+        QTest::addColumn<int>("matrixHeight");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("erased");
+        // 33 rows: 6 above the head, or 28 below it for heads in rows 0 to 5.
+        QTest::newRow("33/0") << 33 << 0 << 28;
+        QTest::newRow("33/5") << 33 << 5 << 33;
+        QTest::newRow("33/6") << 33 << 6 << 0;
+        QTest::newRow("33/20") << 33 << 20 << 14;
+        QTest::newRow("33/34") << 33 << 34 << 28;
+        // 50 rows: 40 above the head, or 11 below it for heads in rows 0 to 39.
+        QTest::newRow("50/0") << 50 << 0 << 11;
+        QTest::newRow("50/39") << 50 << 39 << 50;
+        QTest::newRow("50/40") << 50 << 40 << 0;
+        QTest::newRow("50/51") << 50 << 51 << 11;
+    }
+    void tailEraseRow() {
+        QFETCH(int, matrixHeight);
+        QFETCH(int, row);
+        QFETCH(int, erased);
+        QCOMPARE(rain::tailEraseRow(row, matrixHeight), erased);
+    }
+
+    void tailEraseRowMatchesTheRingRuleOnEveryGrid() {
+        // Tiny grids wrap the ring several times over.
+        for (int h = 0; h <= 90; ++h)
+            for (int row = 0; row <= h + 1; ++row)
+                QCOMPARE(rain::tailEraseRow(row, h), tailRowByLoop(row, h));
+    }
+
+    void streamCounts_data() {
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("streams");
+        QTest::newRow("0 px") << 0 << 0;
+        QTest::newRow("7 px") << 7 << 0;
+        QTest::newRow("8 px") << 8 << 2;
+        QTest::newRow("462 px") << 462 << 114;
+        QTest::newRow("2500 columns") << 2500 * 8 << 5000;
+        QTest::newRow("2501 columns") << 2501 * 8 << 5000;
+        QTest::newRow("12500 columns") << 100000 << 5000;
+    }
+    void streamCounts() {
+        QFETCH(int, pixelWidth);
+        QFETCH(int, streams);
+        rain::MatrixRain r(1);
+        r.SetupMatrix(pixelWidth, 413);
+        QCOMPARE(r.DropCount(), streams);
+        QCOMPARE(rain::streamCount(rain::gridColumns(pixelWidth)), streams);
+        // Columns in turn, two streams each until the cap.
+        for (int i = 0; i < r.DropCount(); ++i) {
+            QCOMPARE(r.drop(i).Column, i % r.matrixWidth());
+            QVERIFY(r.drop(i).Row >= 0 && r.drop(i).Row < r.matrixHeight());
+            QVERIFY(r.drop(i).Speed >= 1 && r.drop(i).Speed <= 3);
+            QVERIFY(r.drop(i).Brightness >= 0 && r.drop(i).Brightness <= 99);
+        }
+        r.AddDrop();
+        QCOMPARE(r.DropCount(), std::min(streams + (streams ? 1 : 0), rain::kMaxDrops));
+        RecordingSurface s;
+        r.UpdateMatrix(s);
+        QCOMPARE(s.calls.isEmpty(), r.DropCount() == 0);
+    }
+
+    void drawDropCharErasesThenDrawsTrailAndHead_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("head in row 0: no trail") << 0 << 50 << "eh";
+        QTest::newRow("head lower") << 7 << 50 << "eth";
+        QTest::newRow("brightness 0 still erases") << 7 << 0 << "eth";
+    }
+    void drawDropCharErasesThenDrawsTrailAndHead() {
+        QFETCH(int, row);
+        QFETCH(int, brightness);
+        QFETCH(QString, kinds);
+        auto r = oneStream(33, {0, row, 1, brightness});
+        RecordingSurface s;
+        r->DrawDropChar(s, r->drop(0), 2);
+        QString got;
+        for (const auto& c : s.calls) got += QLatin1Char(c.kind);
+        QCOMPARE(got, kinds);
+        QCOMPARE(s.calls[0].row, rain::tailEraseRow(row, 33));
+        if (row > 0) QCOMPARE(s.calls[1].row, row - 1);
+        QCOMPARE(s.calls.last().row, row);
+        QCOMPARE(s.calls.last().charIndex, 2);
+        QCOMPARE(s.calls.last().brightness, brightness);
+    }
+
+    void headWrapsAfterRowMatrixHeightPlusOne() {
+        const int h = 33;
+        auto r = oneStream(h, {0, h, 1, 40});
+        RecordingSurface s;
+        r->UpdateMatrix(s);  // tick 0: every stream steps
+        QCOMPARE(r->drop(0).Row, h + 1);
+        QCOMPARE(r->drop(0).Brightness, 40);
+        r->drop(0).Speed = 1;
+        r->UpdateMatrix(s);
+        QCOMPARE(r->drop(0).Row, 0);
+        QVERIFY(r->drop(0).Speed >= 1 && r->drop(0).Speed <= 3);
+        QVERIFY(r->drop(0).Brightness >= 0 && r->drop(0).Brightness <= 99);
+        QCOMPARE(r->drop(0).Column, 0);
+
+        // A full cycle has matrixHeight + 2 head positions.
+        auto c = oneStream(h, {0, 0, 1, 40});
+        int ticks = 0;
+        do {
+            c->drop(0).Speed = 1;
+            c->UpdateMatrix(s);
+            ++ticks;
+        } while (c->drop(0).Row != 0);
+        QCOMPARE(ticks, h + 2);
+    }
+
+    void slowStreamsStepEverySpeedTicks() {
+        auto r = oneStream(33, {0, 5, 3, 40});
+        RecordingSurface s;
+        QList<int> rows;
+        for (int t = 0; t < 7; ++t) {
+            r->UpdateMatrix(s);
+            rows << r->drop(0).Row;
+        }
+        QCOMPARE(rows, (QList<int>{6, 6, 6, 7, 7, 7, 8}));
+        QCOMPARE(r->MatrixTick(), 7);
+    }
+
+    void imageSurfaceDrawsColouredCellsAndClips() {
+        RainImage img;
+        QFont f;
+        f.setPixelSize(10);
+        img.reset(QSize(40, 36), 1.0, f, QStringLiteral("tvn"));
+        img.drawChar(1, 1, 0, 99, true);
+        QCOMPARE(img.image().pixel(9, 15), qRgb(0, 0, 0));  // drawn when the tick ends
+        img.endTick();
+        int lit = 0;
+        for (int y = 0; y < img.image().height(); ++y)
+            for (int x = 0; x < img.image().width(); ++x) {
+                const QRgb p = img.image().pixel(x, y);
+                if ((p & 0xffffffu) == 0) continue;
+                ++lit;
+                // Only the cell at column 1, row 1, never brighter than the head colour.
+                QVERIFY(x >= 8 && x < 16 && y >= 12 && y < 24);
+                QVERIFY(qGreen(p) <= 252 && qRed(p) <= 148 && qBlue(p) <= 98);
+            }
+        QVERIFY(lit > 0);
+        img.eraseCell(1, 1);
+        img.endTick();
+        QCOMPARE(img.image(), [&] {
+            QImage black(img.image().size(), img.image().format());
+            black.fill(Qt::black);
+            black.setDevicePixelRatio(img.image().devicePixelRatio());
+            return black;
+        }());
+        // Cells partly or wholly outside the image are clipped.
+        img.drawChar(4, 2, 1, 99, true);
+        img.drawChar(100, 100, 1, 99, true);
+        img.eraseCell(-1, 5);
+        img.endTick();
+        QCOMPARE(img.image().size(), QSize(40, 36));
+    }
+
+    // ---- window ----
+
+    void layoutAndTexts() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->size(), QSize(446, 374));
+        QCOMPARE(box->Panel1->geometry(), QRect(48, 42, 350, 291));
+        QCOMPARE(box->PanelEgg->geometry(), QRect(61, 77, 324, 220));
+        QVERIFY(!box->PanelEgg->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("About Loadrix"));
+        QCOMPARE(box->Label2->text(), QStringLiteral("Loadrix 1.0"));
+        QCOMPARE(box->BitBtn1->text(), QStringLiteral("OK"));
+        QCOMPARE(box->BitBtn2->text(), QStringLiteral("Info"));
+        QCOMPARE(box->PopupMenu1->actions().size(), 3);
+        QCOMPARE(box->Label5->toolTip(), QStringLiteral("http://" LOADRIX_WEB_SITE "/"));
+        QTRY_COMPARE(QApplication::focusWidget(), box->BitBtn1);
+        QVERIFY(box->tmTimer->isActive());
+        QCOMPARE(box->tmTimer->interval(), 50);
+        // Images at their sizes for the window's pixel density.
+        const qreal dpr = box->devicePixelRatioF();
+        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+        QCOMPARE(box->ImageEgg->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
+        box->FormAfterMonitorDpiChanged();
+        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+    }
+
+    void textsFollowTheChosenLanguage() {
+        LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), QStringLiteral("German.lang.txt"), 0);
+        openBox();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Über Loadrix"));
+        QCOMPARE(box->LicensePrivacyPolicy1->text(), QStringLiteral("Lizenz..."));
+        box->LicenseFolders = {};
+        box->LicensePrivacyPolicy1->trigger();
+        QCOMPARE(io.messages.value(0).text, QStringLiteral("Datei nicht gefunden!"));
+        QCOMPARE(io.messages.value(0).caption, QStringLiteral("Lizenz"));
+    }
+
+    void rainIsPaintedAroundThePanel() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        box->tmTimer->stop();
+        for (int i = 0; i < box->matrix().DropCount(); ++i) box->matrix().drop(i).Brightness = 99;
+        for (int i = 0; i < 3; ++i) box->tmTimerTimer();
+        const QImage shot = box->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect panel = box->Panel1->geometry();
+        int lit = 0;
+        for (int y = 0; y < box->height(); ++y)
+            for (int x = 0; x < box->width(); ++x)
+                if (!panel.contains(x, y) && (shot.pixel(int(x * dpr), int(y * dpr)) & 0xffffffu) != 0) ++lit;
+        QVERIFY(lit > 0);
+        // The panel covers the rain: its black background is untouched.
+        const QPoint inside = panel.topLeft() + QPoint(200, 180);
+        QCOMPARE(shot.pixel(inside * dpr) & 0xffffffu, 0u);
+    }
+
+    void gridIsSizedOnceAndResizeRestartsTheStreams() {
+        openBox();
+        const int columns = box->matrix().matrixWidth();
+        QCOMPARE(columns, box->bitmapWidth / 8);
+        QCOMPARE(box->matrix().matrixHeight(), box->bitmapHeight / 12);
+        QVERIFY(box->bitmapWidth >= 446 && box->bitmapHeight >= 374);
+        QCOMPARE(box->matrix().DropCount(), 2 * columns);
+        for (int i = 0; i < 5; ++i) box->tmTimerTimer();
+        QCOMPARE(box->matrix().MatrixTick(), 5);
+        box->setFixedSize(300, 200);
+        QTRY_COMPARE(box->size(), QSize(300, 200));
+        QCOMPARE(box->matrix().matrixWidth(), columns);
+        QCOMPARE(box->matrix().MatrixTick(), 5);
+        QCOMPARE(box->matrix().DropCount(), 2 * columns);
+        // Cleared with the restart.
+        const QImage& img = box->rainImage().image();
+        QImage black(img.size(), img.format());
+        black.fill(Qt::black);
+        black.setDevicePixelRatio(img.devicePixelRatio());
+        QCOMPARE(img, black);
+    }
+
+    void hiddenPictureSlidesOutIn80StepsAndBack() {
+        QCOMPARE(about::slideSteps(48, 446), 80);
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        box->Image1DblClick();
+        QVERIFY(box->PanelEgg->isVisible());
+        QVERIFY(box->TimerEgg->isActive());
+        QCOMPARE(box->TimerEgg->interval(), 5);
+        int steps = 0;
+        while (box->TimerEgg->isActive() && steps < 1000) {
+            box->TimerEggTimer();
+            ++steps;
+        }
+        QCOMPARE(steps, 80);
+        QCOMPARE(box->Panel1->x(), 448);
+        QCOMPARE(box->Panel1->y(), 42);
+        box->ImageEggDblClick();
+        QVERIFY(!box->PanelEgg->isVisible());
+        QCOMPARE(box->Panel1->pos(), QPoint(48, 42));
+    }
+
+    void doubleClicksWhileSlidingAreIgnored() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::mouseDClick(box->Image1, Qt::LeftButton);
+        QVERIFY(box->TimerEgg->isActive());
+        box->TimerEggTimer();
+        QCOMPARE(box->Panel1->x(), 53);
+        box->ImageEggDblClick();
+        box->Image1DblClick();
+        QVERIFY(box->PanelEgg->isVisible());
+        QCOMPARE(box->Panel1->x(), 53);
+        // The real timer finishes the slide.
+        QTRY_VERIFY(!box->TimerEgg->isActive());
+        QCOMPARE(box->Panel1->x(), 448);
+        QTest::mouseDClick(box->ImageEgg, Qt::LeftButton);
+        QCOMPARE(box->Panel1->x(), 48);
+    }
+
+    void infoButtonTogglesTheMenu() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        std::uint32_t now = 0xffffffd0u;  // also across the counter's wrap
+        box->tickCount = [&now] { return now; };
+        QList<QPoint> shown;
+        box->popupMenu = [&](QMenu* menu, const QPoint& at) {
+            QCOMPARE(menu, box->PopupMenu1);
+            shown << at;
+            now += 500;  // the user looks at the menu for half a second
+        };
+        box->BitBtn2Click();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], box->BitBtn2->mapToGlobal(QPoint(0, box->BitBtn2->height())));
+        now += 60;  // the press that closed the menu reaches the button
+        box->BitBtn2Click();
+        QCOMPARE(shown.size(), 1);
+        now += 60;  // a new click opens it again
+        box->BitBtn2Click();
+        QCOMPARE(shown.size(), 2);
+        now += 150;  // a later click, not the closing press
+        box->BitBtn2Click();
+        QCOMPARE(shown.size(), 3);
+    }
+
+    void pagesOpenFixedAddresses_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("acknowledgements")
+            << "Credits1"
+            << "https://" LOADRIX_WEB_SITE "/blog/credits-and-acknowledgements/";
+        QTest::newRow("uninstall") << "Howtouninstall1"
+                                   << "http://" LOADRIX_WEB_SITE "/blog/how-to-uninstall-torvane-software/";
+        QTest::newRow("domain link") << "Label5"
+                                     << "http://" LOADRIX_WEB_SITE "/";
+    }
+    void pagesOpenFixedAddresses() {
+        QFETCH(QString, which);
+        QFETCH(QString, address);
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        if (which == "Credits1") box->Credits1->trigger();
+        if (which == "Howtouninstall1") box->Howtouninstall1->trigger();
+        if (which == "Label5") QTest::mouseClick(box->Label5, Qt::LeftButton);
+        QCOMPARE(io.openedUrls.size(), 1);
+        QCOMPARE(io.openedUrls[0].toString(), address);
+        QVERIFY(io.messages.isEmpty());
+        QVERIFY(box);  // the window stays open
+    }
+
+    void licenseOpensTheFileOrSaysItIsMissing_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("opened");  // folder of the file opened, "" = message
+        QTest::newRow("beside the program") << "exe"
+                                            << "exe";
+        QTest::newRow("installed") << "data"
+                                   << "data";
+        QTest::newRow("both: beside wins") << "exe data"
+                                           << "exe";
+        QTest::newRow("symbolic link") << "exe-link"
+                                       << "exe";
+        QTest::newRow("dangling link, installed copy") << "exe-dangling data"
+                                                       << "data";
+        QTest::newRow("a folder of that name") << "exe-folder"
+                                               << "";
+        QTest::newRow("nowhere") << ""
+                                 << "";
+    }
+    void licenseOpensTheFileOrSaysItIsMissing() {
+        QFETCH(QString, layout);
+        QFETCH(QString, opened);
+        QTemporaryDir tmp;
+        const QString exe = tmp.filePath("bin"), data = tmp.filePath("share");
+        QVERIFY(QDir().mkpath(exe) && QDir().mkpath(data));
+        const QStringList parts = layout.split(' ', Qt::SkipEmptyParts);
+        if (parts.contains("exe")) writeFile(exe + "/license.txt");
+        if (parts.contains("data")) writeFile(data + "/license.txt");
+        if (parts.contains("exe-link")) {
+            writeFile(tmp.filePath("real.txt"));
+            QVERIFY(QFile::link(tmp.filePath("real.txt"), exe + "/license.txt"));
+        }
+        if (parts.contains("exe-dangling"))
+            QVERIFY(QFile::link(tmp.filePath("gone.txt"), exe + "/license.txt"));
+        if (parts.contains("exe-folder")) QVERIFY(QDir().mkpath(exe + "/license.txt"));
+
+        openBox();
+        box->LicenseFolders = {exe, data};
+        box->LicensePrivacyPolicy1->trigger();
+        if (opened.isEmpty()) {
+            QVERIFY(io.openedUrls.isEmpty());
+            QCOMPARE(io.messages.size(), 1);
+            QCOMPARE(io.messages[0].text, QStringLiteral("File not found!"));
+            QCOMPARE(io.messages[0].caption, QStringLiteral("License"));
+            QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+            QCOMPARE(io.messages[0].buttons, int(plat::MbOk));
+        } else {
+            QVERIFY(io.messages.isEmpty());
+            QCOMPARE(io.openedUrls.size(), 1);
+            const QString folder = opened == "exe" ? exe : data;
+            QCOMPARE(io.openedUrls[0], QUrl::fromLocalFile(folder + "/license.txt"));
+        }
+        QVERIFY(box);
+    }
+
+    void theShippedLicenseIsFoundBesideTheProgram() {
+        // The build copies it beside the program.
+        const QString path =
+            about::findLicenseFile({QFileInfo(QStringLiteral(LOADRIX_EXECUTABLE)).absolutePath()});
+        QVERIFY(!path.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.startsWith("MIT License"));
+        QVERIFY(text.contains("Copyright (c) 2026 TORVANE"));
+    }
+
+    void escapeOnEitherButtonCloses_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("OK") << 1;
+        QTest::newRow("Info") << 2;
+    }
+    void escapeOnEitherButtonCloses() {
+        QFETCH(int, button);
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QPushButton* b = button == 1 ? box->BitBtn1 : box->BitBtn2;
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Escape);
+        flushDeletes();
+        QVERIFY(box.isNull());
+    }
+
+    void okClosesAndDestroys() {
+        openBox();
+        QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+        flushDeletes();
+        QVERIFY(box.isNull());
+    }
+
+    void draggingMovesTheWindow() {
+        openBox();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QPoint start = box->pos();
+        QTest::mousePress(box->Label2, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), box->Label2->mapToGlobal(QPointF(25, 15)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box->Label2, &move);
+        QCOMPARE(box->pos(), start + QPoint(20, 10));
+        QTest::mouseRelease(box->Label2, Qt::LeftButton, {}, QPoint(25, 15));
+        QMouseEvent after(QEvent::MouseMove, QPointF(45, 45), box->Label2->mapToGlobal(QPointF(45, 45)),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(box->Label2, &after);
+        QCOMPARE(box->pos(), start + QPoint(20, 10));
+    }
+
+    void aboutCommandOpensANewWindowEachTime() {
+        TAppForm form;
+        int opened = 0;
+        for (int round = 0; round < 2; ++round) {
+            QTimer::singleShot(0, [&] {
+                QVERIFY(AboutBox && AboutBox->isModal() && AboutBox->isVisible());
+                ++opened;
+                AboutBox->BitBtn1->click();
+            });
+            form.About1->trigger();  // returns when the window has closed
+            flushDeletes();
+            QVERIFY(AboutBox.isNull());
+        }
+        QCOMPARE(opened, 2);
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
