@@ -31,25 +31,18 @@ public:
     explicit TAppForm(QWidget* parent = nullptr);
     ~TAppForm() override;
 
-    // ---- table accessors (UI thread) ----
-    qint64 BlockSayisi() const;
-    qint64 ContainerSayisi() const;
+    // ---- table accessors (UI thread); hangisi = which one (a data row) ----
+    qint64 BlockSayisi() const;      // number of loads
+    qint64 ContainerSayisi() const;  // number of containers
     QString BlockName(qint64 hangisi) const;
     double BlockVolume(qint64 hangisi) const;
     QString ContainerName(qint64 hangisi) const;
-    double ContainerVolume(qint64 hangisi) const;
-    std::int32_t BlockLimitOfContainer(qint64 hangisi) const;
     double TotalBlockVolume() const;
     double TotalContainerVolume() const;
     qint64 TotalBlockLimitOfContainer() const;
-    void HacimHesapla(qint64 SatirNo);
-    void TotalBlockVolumeDegisti();
-    void TotalContainerVolumeDegisti();
-
-    // ---- calculator state (see planning/calculator.h) ----
-    bool ContainerDolumu(qint64 hangisi) const;
-    void BlockYuklendi(qint64 hangisi);
-    bool BlockZatenYuklendimi(qint64 hangisi) const;
+    void HacimHesapla(qint64 SatirNo);   // compute volume of row SatirNo (row number)
+    void TotalBlockVolumeDegisti();      // total load volume changed: status panel
+    void TotalContainerVolumeDegisti();  // total container volume changed: status panel
 
     // X at the screen's pixels per inch over the design's 96, MulDiv rounding.
     int ScaleDimension(int X) const;
@@ -66,7 +59,8 @@ public:
     // Raises plat::FileError when the file cannot be written.
     void SetLanguageFile(const QString& Filename);
 
-    // Status-bar panel texts (0: calculator, 1: load total, 2: container total).
+    // The panels of the status bar.
+    enum StatusPanel : int { CalculatorPanel = 0, LoadTotalPanel = 1, ContainerTotalPanel = 2 };
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
@@ -174,6 +168,9 @@ protected:
 private:
     void FormCreate();
     void buildLayout();
+    enum class TableSide { Loads, Containers };
+    // One table with its caption, and the column of picture and buttons beside it.
+    QWidget* buildTableSide(TableSide which, const QFont& gridFont);
     void buildMenus();
     void reportStartupError(const QString& message);
     void openCsv(GridModel* model, int columns, bool loads);
@@ -197,7 +194,7 @@ private:
     void showWarning(const QString& text) override;
     void clearResults() override;
     void addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) override;
-    void setCalculatorStatus(const QString& text) override { setStatusText(0, text); }
+    void setCalculatorStatus(const QString& text) override { setStatusText(CalculatorPanel, text); }
     void setBusyCursor() override;
     void restoreCursor() override;
 
@@ -206,11 +203,22 @@ private:
     bool firstShow_ = true;
 };
 
-// The main window of the running program (set while it exists).
-extern TAppForm* AppForm;
-
 // Registers the program's images (icons, pictures) once.
 void ensureResources();
 
-// An image of the main window's image list by index (exit, help, ...).
-QIcon appImage(int index);
+// The main window's images, numbered as in its image list.
+enum class AppImage : int {
+    Exit = 0,
+    Help = 1,
+    Feedback = 3,
+    Language = 4,
+    About = 5,
+    Clear = 11,
+    Open = 12,
+    SampleValues = 48,
+    Calculate = 49,
+    Stop = 50,
+    Save = 51,
+    SaveDisabled = 52,
+};
+QIcon appImage(AppImage image);
