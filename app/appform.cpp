@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +33,8 @@
 #include "i18n/catalogue.h"
 #include "i18n/languagecommand.h"
 #include "i18n/qttranslations.h"
+#include "online/checkertimer.h"
+#include "online/feedbackform.h"
 #include "planning/calculator.h"
 #include "planning/griddelegate.h"
 #include "planning/resultsdelegate.h"
@@ -185,6 +188,7 @@ TAppForm::~TAppForm() {
         delete calculator_;
         calculator_ = nullptr;
     }
+    StopUpdateCheck(1000);
 }
 
 void TAppForm::abortCalculation(QDeadlineTimer deadline) {
@@ -464,6 +468,10 @@ void TAppForm::FormCreate() {
     // Thumb tracking: the grids scroll while the thumb is dragged.
     S1->verticalScrollBar()->setTracking(true);
     S2->verticalScrollBar()->setTracking(true);
+    // The tables scroll sideways by whole columns, so a scrolled table never
+    // shows a sliver of a cut-off column at its left edge.
+    S1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    S2->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
 
     applyCaptions();
 }
@@ -639,12 +647,22 @@ bool TAppForm::calculationActive() const {
 
 void TAppForm::Button1Click() {
     if (Button1->text() == Translate("Calculate")) {
-        // A second click before the worker has switched the button to STOP
-        // (a fast double click) must not start a second calculation.
-        if (calculator_) return;
+        if (calculator_) {
+            // A second click before the worker has switched the button to
+            // STOP (a fast double click) must not start a second calculation.
+            if (!calculator_->shownLast()) return;
+            // The last one has shown its result and is only returning: let
+            // it go now rather than drop the click until it has ended.
+            calculatorEnded();
+        }
         StopRequested.store(false, std::memory_order_release);
         calculator_ = new TCalculator(*this, AppFormatSettings);
-        connect(calculator_, &QThread::finished, this, &TAppForm::calculatorEnded);
+        // Each worker's end concerns only that worker: a late signal of one
+        // ended here already must not touch the next.
+        const QPointer<TCalculator> started = calculator_;
+        connect(calculator_, &QThread::finished, this, [this, started] {
+            if (started && started == calculator_) calculatorEnded();
+        });
         calculator_->start();
     } else {
         StopRequested.store(true, std::memory_order_release);
@@ -745,14 +763,18 @@ void TAppForm::Exit1Click() {
 void TAppForm::Language1Click() {
     showLanguageWindow(*this);
 }
-void TAppForm::SendFeedback1Click() {}
+void TAppForm::SendFeedback1Click() {
+    showFeedbackForm(this);
+}
 void TAppForm::About1Click() {
     showAboutBox(this);
 }
 void TAppForm::UpdateNotifications1Click() {
-    UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
+    UpdateNotificationsClick(*this);
 }
-void TAppForm::TimerCheckerTimer() {}
+void TAppForm::TimerCheckerTimer() {
+    CheckerTimerTick(*this);
+}
 
 void TAppForm::ListView1ColumnClick(int column) {
     Results->ListView1ColumnClick(column);
@@ -806,6 +828,8 @@ void TAppForm::showEvent(QShowEvent* event) {
 void TAppForm::closeEvent(QCloseEvent* event) {
     // Closing during a calculation: stop the worker within the second.
     if (calculator_) abortCalculation(QDeadlineTimer(1000));
+    // A waiting update check never holds the exit up.
+    StopUpdateCheck(1000);
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }

@@ -23,8 +23,13 @@ inline constexpr char kApplicationTitle[] = "Loadrix";
 // "%d.%d" of the file version's major and minor number.
 QString shortVersionOf(const plat::FixedFileVersion& v);
 
-// The folder of settings.ini: the program folder when it is writable, else
-// <appData>/<company>/<product>/ (both levels created). Always ends in "/".
+// True for a folder under /usr (with /usr/local) or /opt, where installed
+// programs live; symbolic links are followed.
+bool isSystemProgramFolder(const QString& folder);
+
+// The folder of settings.ini: the program folder when it is writable and not
+// a system program folder, else <appData>/<company>/<product>/ (both levels
+// created). Always ends in "/".
 QString chooseDataFolder(const QString& exeFolder, const QString& appData, const QString& company,
                          const QString& product);
 

@@ -1,7 +1,7 @@
 // Benchmarks of the calculation.
 //
 //   bench_calc speed [runs]      click on Calculate to "Success" on the sample data,
-//                                against the search kernel alone with the same seeds
+//                                against the draw-by-draw kernel alone (same seeds)
 //   bench_calc stall [seconds]   999 loads x 999 containers: worst delay of a 10 ms
 //                                timer on the UI thread while the search runs
 //   bench_calc memory <seconds>  peak memory of a calculation stopped after <seconds>
@@ -28,8 +28,17 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Runs the event loop, as the program does, until done() holds; checked
+// every 2 ms rather than spinning on processEvents.
 void waitUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
 }
 
 long vmValueKb(const char* key) {
@@ -98,23 +107,30 @@ int speed(int runs) {
                 *std::max_element(windowMs.begin(), windowMs.end()));
     std::printf("  of which the worker's search: median %.2f ms\n", median(searchMs));
     std::printf("  ratio of medians: %.3f\n", w / k);
-    bool same = kernelAttempts == windowAttempts;
-    std::printf("  same attempts per seed in both: %s\n", same ? "yes" : "no");
+    // The window's searchers draw other numbers than the kernel: the seeds
+    // give each its own reproducible start, not the same attempts.
+    const auto asDoubles = [](const std::vector<std::int64_t>& v) {
+        return std::vector<double>(v.begin(), v.end());
+    };
+    std::printf("  attempts to success: kernel median %.0f, window median %.0f\n",
+                median(asDoubles(kernelAttempts)), median(asDoubles(windowAttempts)));
     return 0;
 }
 
 void fillLarge(TAppForm& form) {
-    // 999 loads of volume 1 and 999 containers taking one load each: an
-    // attempt rarely places all, so the search runs until stopped.
+    // 999 loads and 999 containers that pass every check before the search
+    // but can never all be placed: load 1 (volume 1.5) fits no container
+    // (1.001 each), so the search runs until stopped and the calculator is
+    // still there when it is read. The others (volume 1) go one per container.
     for (int r = 1; r <= 999; ++r) {
         form.S1Model->setCell(0, r, QString("L%1").arg(r));
-        form.S1Model->setCell(1, r, "100");
+        form.S1Model->setCell(1, r, r == 1 ? "150" : "100");
         form.S1Model->setCell(2, r, "100");
         form.S1Model->setCell(3, r, "100");
         form.HacimHesapla(r);
         form.S2Model->setCell(0, r, QString("C%1").arg(r));
-        form.S2Model->setCell(1, r, "1");
-        form.S2Model->setCell(2, r, "1");
+        form.S2Model->setCell(1, r, "1.001");
+        form.S2Model->setCell(2, r, "2");
     }
 }
 
@@ -138,7 +154,8 @@ int stall(int seconds) {
     // Edit a cell every 100 ms so the worker keeps refreshing its copy.
     QTimer editor;
     int n = 0;
-    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 1 + (n++ % 999), "100"); });
+    // The widths only: the volumes, which the search reads, stay as they are.
+    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
     const std::int64_t attempts = form.calculator()->attemptsMade();

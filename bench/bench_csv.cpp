@@ -1,11 +1,13 @@
 // Times opening and saving full tables (999 rows) through the window's own
 // commands, the dialogs answered in-process. Prints the median of several
-// runs in milliseconds.
+// runs in milliseconds, and opening a 50 MB file of which only the first
+// 999 lines fit the table.
 //
 //   bench_csv [runs]        (default 21 runs; offscreen unless QT_QPA_PLATFORM is set)
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -122,6 +124,38 @@ int main(int argc, char** argv) {
         std::printf("unexpected message: %s\n", qPrintable(io.messages.first().text));
         return 1;
     }
+
+    // A 50 MB file: the first 999 lines are loaded, the rest only counted
+    // for the warning, which ends the timed part.
+    const QString big = home.filePath("big.csv");
+    qint64 bigLines = 0;
+    {
+        QFile f(big);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        QByteArray chunk;
+        for (int i = 0; i < 1000; ++i)
+            chunk += "Load " + QByteArray::number(i) + ",120,80,75.5,0.7248,\"a, b\"\r\n";
+        while (f.size() < 50LL * 1000 * 1000) {
+            f.write(chunk);
+            bigLines += 1000;
+        }
+    }
+    print("open a 50 MB file (Button6)", measure(
+                                             std::max(1, runs / 4),
+                                             [&] {
+                                                 io.messages.clear();
+                                                 io.nextOpenFiles = {big};
+                                             },
+                                             [&] { form.Button6Click(); }));
+    const QString expected = QStringLiteral("Lines not loaded: %1").arg(bigLines - GridCells::kDataRows);
+    if (io.messages.size() != 1 || !io.messages.first().text.endsWith(expected)) {
+        std::printf("the 50 MB file was not reported as expected\n");
+        return 1;
+    }
+    std::printf("50 MB file: %lld lines, %lld bytes\n", bigLines, QFileInfo(big).size());
+    io.messages.clear();
+    io.nextOpenFiles = {loads};
+    form.Button6Click();
     if (form.S1Model->cell(0, 999) != nameFor("Load", 999)) {
         std::printf("the loads did not come back\n");
         return 1;

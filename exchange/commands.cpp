@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <cerrno>
+#include <new>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -87,18 +89,24 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
 }
 
 void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
-    if (loads)
-        form.Button2Click();
-    else
-        form.Button4Click();
-
+    // Read before the table is cleared: a file that cannot be read (a
+    // folder, FIFO or device among them) leaves the table as it was.
     QString text;
     try {
         text = decodeCsvText(plat::readFileBytes(path));
     } catch (const plat::RtlError& e) {
         showErrorBox(&form, errorBoxText(e.message()));
         return;
+    } catch (const std::bad_alloc&) {
+        showErrorBox(
+            &form,
+            errorBoxText(QStringLiteral("Cannot read file \"%1\". %2").arg(path, qt_error_string(ENOMEM))));
+        return;
     }
+    if (loads)
+        form.Button2Click();
+    else
+        form.Button4Click();
 
     const TableRead read = readTableText(text, ListSeparator);
     for (qsizetype row = 1; row <= read.rows.size(); ++row) {

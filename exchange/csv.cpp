@@ -77,8 +77,9 @@ void CsvReader::skipLineBreak() {
     ++nextLine_;
 }
 
-bool CsvReader::readQuoted(QString& field) {
-    // pos_ is at the opening quote. Nothing is consumed unless the field closes.
+bool CsvReader::readQuoted(QString* field) {
+    // pos_ is at the opening quote. Nothing is consumed unless the field
+    // closes. Without a field to fill the line is only passed over.
     QString value;
     qsizetype lineBreaks = 0;
     const qsizetype n = text_.size();
@@ -87,41 +88,59 @@ bool CsvReader::readQuoted(QString& field) {
         const QChar c = text_[i];
         if (c == kQuote) {
             if (i + 1 < n && text_[i + 1] == kQuote) {
-                value += kQuote;
+                if (field) value += kQuote;
                 i += 2;
                 continue;
             }
             if (!endsField(i + 1)) return false;
-            field = value;
+            if (field) *field = value;
             pos_ = i + 1;
             nextLine_ += lineBreaks;
             return true;
         }
         if (c == kLF || (c == kCR && !(i + 1 < n && text_[i + 1] == kLF))) ++lineBreaks;
-        value += c;
+        if (field) value += c;
         ++i;
     }
     return false;
 }
 
-QString CsvReader::readPlain() {
+qsizetype CsvReader::passPlain() {
     const qsizetype start = pos_;
     while (!endsField(pos_)) ++pos_;
-    return text_.mid(start, pos_ - start);
+    return start;
 }
 
 bool CsvReader::next(QStringList& fields) {
     fields.clear();
+    return readLine(&fields);
+}
+
+bool CsvReader::skip(bool& empty) {
+    if (!readLine(nullptr)) return false;
+    empty = lastEmpty_;
+    return true;
+}
+
+bool CsvReader::readLine(QStringList* fields) {
     if (atEnd()) return false;
     lineNumber_ = nextLine_;
-    if (isLineBreak(pos_)) {
+    lastEmpty_ = isLineBreak(pos_);
+    if (lastEmpty_) {
         skipLineBreak();
         return true;
     }
     for (;;) {
-        QString field;
-        if (text_[pos_] != kQuote || !readQuoted(field)) field = readPlain();
-        fields.append(field);
+        if (fields) {
+            QString field;
+            if (text_[pos_] != kQuote || !readQuoted(&field)) {
+                const qsizetype start = passPlain();
+                field = text_.mid(start, pos_ - start);
+            }
+            fields->append(field);
+        } else if (text_[pos_] != kQuote || !readQuoted(nullptr)) {
+            passPlain();
+        }
         if (atEnd()) return true;
         if (text_[pos_] == sep_) {
             ++pos_;

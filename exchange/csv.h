@@ -41,6 +41,10 @@ public:
     bool atEnd() const { return pos_ >= text_.size(); }
     // The fields of the next line (empty for an empty line); false at the end.
     bool next(QStringList& fields);
+    // Passes over the next line without taking its fields apart (far faster
+    // for lines that are only counted); empty tells whether it was an empty
+    // line. False at the end.
+    bool skip(bool& empty);
     // The number (from 1) of the file line on which the line last read began;
     // a line with quoted line breaks spans several file lines.
     qsizetype lineNumber() const { return lineNumber_; }
@@ -50,14 +54,17 @@ private:
     bool endsField(qsizetype i) const;
     // Consumes the line break at pos_ (CR LF counts as one).
     void skipLineBreak();
-    bool readQuoted(QString& field);
-    QString readPlain();
+    bool readLine(QStringList* fields);
+    bool readQuoted(QString* field);
+    // Moves over a plain field; returns where it began.
+    qsizetype passPlain();
 
     QString text_;
     QChar sep_;
     qsizetype pos_ = 0;
     qsizetype lineNumber_ = 0;
     qsizetype nextLine_ = 1;
+    bool lastEmpty_ = false;
 };
 
 // All lines of a text as fields (mostly for tests).

@@ -17,10 +17,16 @@ TableRead readTableText(const QString& text, QChar separator) {
         out.rows.append(fields);
         out.lines.append(reader.lineNumber());
     }
-    // The table has no room for more; they are counted, not kept.
-    while (reader.next(fields)) {
-        if (out.notLoaded++ == 0) out.firstNotLoadedLine = reader.lineNumber();
+    // The table has no room for more; they are counted, not kept. Empty
+    // lines after the last line with text are no lines anyone lost.
+    qsizetype counted = 0;
+    bool empty = false;
+    while (reader.skip(empty)) {
+        ++counted;
+        if (counted == 1) out.firstNotLoadedLine = reader.lineNumber();
+        if (!empty) out.notLoaded = counted;
     }
+    if (out.notLoaded == 0) out.firstNotLoadedLine = 0;
     return out;
 }
 

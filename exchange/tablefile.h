@@ -21,8 +21,8 @@ struct TableRead {
     // The file line of an empty line among the rows: reading stopped there
     // (rows holds what came before). 0 when there was none.
     qsizetype emptyLine = 0;
-    // Lines after the 999th row, which the table has no room for, and the
-    // file line of the first of them.
+    // Lines after the 999th row, which the table has no room for (empty
+    // lines at the very end not counted), and the file line of the first.
     qsizetype notLoaded = 0;
     qsizetype firstNotLoadedLine = 0;
 };

@@ -40,9 +40,18 @@ QByteArray restartScriptText(const QString& executablePath) {
 }
 
 void writeRestartScript(const QString& path, const QString& executablePath) {
+    const auto cannotWrite = [&path](const QString& reason) {
+        return plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+    };
+    // A link at the script's place is replaced, never written through: its
+    // target would be overwritten and made executable.
+    if (QFileInfo(path).isSymLink()) {
+        QFile link(path);
+        if (!link.remove()) throw cannotWrite(link.errorString());
+    }
     QString reason;
     if (!plat::writeFileAtomically(path, restartScriptText(executablePath), reason))
-        throw plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
+        throw cannotWrite(reason);
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     // It is run through /bin/sh, so a failure here does not stop the restart.

@@ -7,6 +7,7 @@
 #include "planning/calculatorview.h"
 #include "planning/checks.h"
 #include "planning/listing.h"
+#include "planning/searchpool.h"
 #include "planning/tables.h"
 #include "platform/rtlerror.h"
 
@@ -88,6 +89,7 @@ void TCalculator::run() {
             handOver([this, message] { view_.showWarning(message); });
             handOver([this] {
                 view_.showIdleLook();
+                shownLast_.store(true, std::memory_order_release);
                 view_.restoreCursor();
             });
         } catch (const Aborted&) {
@@ -107,7 +109,10 @@ void TCalculator::CalculateNow() {
     if (!refusal.isEmpty()) {
         // A refused calculation is not a success: the warning, and the
         // status, the results and Save Results stay as they were.
-        handOver([this, refusal] { view_.showWarning(Translate(refusal)); });
+        handOver([this, refusal] {
+            view_.showWarning(Translate(refusal));
+            shownLast_.store(true, std::memory_order_release);
+        });
         return;
     }
 
@@ -120,23 +125,34 @@ void TCalculator::CalculateNow() {
         view_.setBusyCursor();
     });
 
-    RandomSource random(seed_);
-    SearchKernel kernel(source, fs_, random);
+    // The attempts run on the searcher threads; this thread only hands them
+    // the tables again when they changed (one hand-over) and waits.
+    SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
     QElapsedTimer searchTime;
     searchTime.start();
-    for (;;) {
-        if (StopRequested.load(std::memory_order_acquire) || aborting()) break;
-        const bool complete = kernel.attempt(L, C);
-        attempts_.store(kernel.attempts(), std::memory_order_relaxed);
-        if (complete) break;
+    pool.start();
+    quint64 published = source.version();
+    while (!pool.wait(std::chrono::milliseconds(10))) {
+        attempts_.store(pool.attemptsStarted(), std::memory_order_relaxed);
+        if (aborting()) {
+            pool.stop();
+            continue;
+        }
+        source.refresh();
+        if (source.version() != published) {
+            published = source.version();
+            pool.publish(source.loads(), source.containers());
+        }
     }
+    const SearchOutcome found = pool.outcome();  // raises a limit's conversion error
+    attempts_.store(found.attempts, std::memory_order_relaxed);
     searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
     if (aborting()) throw Aborted{};
 
     // Listing: every placed load of the last attempt, per container in slot order.
-    const QVector<TContainer> result = kernel.containers();
+    const QVector<TContainer> result = found.containers;
     QStringList loaded;
-    for (std::int32_t b : kernel.placedOrder()) loaded.append(QString::number(b));
+    for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
     handOver([this, result, loaded, C] {
         Containers = result;
         LoadedBlocks = loaded;
@@ -149,6 +165,7 @@ void TCalculator::CalculateNow() {
                                       ? Translate(QStringLiteral("Operation STOPPED!"))
                                       : Translate(QStringLiteral("Success")));
         view_.showIdleLook();
+        shownLast_.store(true, std::memory_order_release);
         view_.restoreCursor();
     });
 }

@@ -37,6 +37,10 @@ public:
     void abort() { aborting_.store(true, std::memory_order_release); }
     bool aborting() const { return aborting_.load(std::memory_order_acquire); }
 
+    // True once the last hand-over has shown its result: the worker only
+    // returns from then on, and a click on Calculate may start the next one.
+    bool shownLast() const { return shownLast_.load(std::memory_order_acquire); }
+
     // Attempts made by this calculation.
     std::int64_t attemptsMade() const { return attempts_.load(std::memory_order_relaxed); }
     // Time spent in the attempts themselves, once the search has ended.
@@ -54,6 +58,7 @@ private:
     plat::FormatSettings fs_;
     std::uint64_t seed_;
     std::atomic<bool> aborting_{false};
+    std::atomic<bool> shownLast_{false};
     std::atomic<std::int64_t> attempts_{0};
     std::atomic<std::int64_t> searchNs_{0};
     GridCells s1_, s2_;

@@ -1,13 +1,17 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <semaphore.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstddef>
+#include <cstring>
 
 namespace plat {
 
@@ -45,6 +49,17 @@ QString roamingAppDataFolder() {
 bool createFolder(const QString& path) {
     return QDir().mkdir(path);
 }
+
+bool createFolderPath(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).isDir()) return true;
+    const QString parent = QFileInfo(QDir::cleanPath(path)).path();
+    if (parent != path && !createFolderPath(parent)) return false;
+    // Per-user data stays private, as the base directory rules ask of the
+    // folders a program creates there.
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0) return true;
+    return QFileInfo(path).isDir();  // made meanwhile by another process
+}
 bool folderExists(const QString& path) {
     return QFileInfo(path).isDir();
 }
@@ -81,11 +96,23 @@ QString shippedDataPath(const QString& name) {
 }
 
 void createNamedMutex(const QString& name) {
-    // Kept open for the life of the process; nobody tests whether it existed.
-    const QByteArray n = "/" + name.toUtf8();
-    static sem_t* held = nullptr;
-    held = sem_open(n.constData(), O_CREAT, 0600, 1);
-    (void)held;
+    // A socket name in the abstract namespace: system-wide, kept while the
+    // process lives and gone with it (a crash too), with no file left
+    // behind. Nobody tests whether another process held it.
+    static int held = -1;
+    if (held >= 0) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray n = name.toUtf8().left(int(sizeof(address.sun_path)) - 1);
+    // sun_path[0] stays 0: that makes the name abstract.
+    std::memcpy(address.sun_path + 1, n.constData(), size_t(n.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+        held = fd;
+    else
+        ::close(fd);
 }
 
 }  // namespace plat

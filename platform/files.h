@@ -18,6 +18,9 @@ QString roamingAppDataFolder();
 
 // Creates one folder level; false when it could not (it may exist already).
 bool createFolder(const QString& path);
+// Creates path with every missing level above it (new levels readable only
+// by the user); true when it exists as a folder afterwards.
+bool createFolderPath(const QString& path);
 bool folderExists(const QString& path);
 bool fileExists(const QString& path);
 bool deleteFile(const QString& path);
@@ -32,8 +35,9 @@ QStringList listFiles(const QString& folder, const QString& wildcard);
 // when neither exists.
 QString shippedDataPath(const QString& name);
 
-// Named system-wide mutex, created and kept for the life of the process.
-// The result is not needed by anyone; several instances may run.
+// Named system-wide mutex, created and kept for the life of the process; it
+// leaves nothing behind when the process ends. The result is not needed by
+// anyone; several instances may run.
 void createNamedMutex(const QString& name);
 
 }  // namespace plat

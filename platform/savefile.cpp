@@ -1,5 +1,7 @@
 #include "platform/savefile.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -16,14 +18,29 @@ bool writeAllBytes(QFileDevice& out, const QByteArray& bytes) {
     }
     return true;
 }
+
+bool isPipeOrSocket(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 }  // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& reason) {
     const QFileInfo target(path);
     // Renaming a finished temporary file over a device would replace the device itself.
     const bool direct = target.exists() && !target.isFile() && !target.isDir();
+    if (direct && isPipeOrSocket(path)) {
+        // Opening a FIFO to write waits for a reader, maybe for ever.
+        reason = QStringLiteral("It is not a regular file");
+        return false;
+    }
     QFile device(path);
     QSaveFile file(path);
+    // A file the user may write in a folder the user may not: no temporary
+    // file can be made beside it, so it is written in place. Failures are
+    // still reported, but a write that stops part-way leaves it cut off.
+    file.setDirectWriteFallback(true);
     QFileDevice& out = direct ? static_cast<QFileDevice&>(device) : file;
     // Unbuffered: with a buffer, commit() would not notice a failure of its
     // own last flush and would put a cut-off file in place.

@@ -1,7 +1,13 @@
 #include "platform/textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <new>
 
 #include "platform/rtlerror.h"
 
@@ -42,10 +48,31 @@ QStringList splitLines(const QString& text) {
 }
 
 QByteArray readFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
+    const auto cannotOpen = [&path](const QString& reason) {
+        return FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    };
+    // Only regular files are read: a FIFO would block until a writer came,
+    // a device such as /dev/zero never ends. Opened without blocking and
+    // checked on the open descriptor, so nothing can be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw cannotOpen(qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : 0;
+        ::close(fd);
+        throw cannotOpen(error ? qt_error_string(error) : QStringLiteral("It is not a regular file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw cannotOpen(file.errorString());
+    }
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, qt_error_string(ENOMEM)));
+    }
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
     return bytes;

@@ -8,7 +8,9 @@ namespace plat {
 // Splits text into lines at CR LF, LF or CR; a final line break adds no empty line.
 QStringList splitLines(const QString& text);
 
-// Reads a whole file. Raises FileError with a readable message when it cannot.
+// Reads a whole regular file. Raises FileError with a readable message when it
+// cannot, and for anything that is not a regular file (a folder, FIFO, device)
+// without waiting on it or reading from it.
 QByteArray readFileBytes(const QString& path);
 
 // Decodes bytes as UTF-8, skipping a UTF-8 BOM. Raises RtlError

@@ -67,6 +67,38 @@ void calculate(TAppForm& form) {
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
+// Runs an action right behind the hand-over that switches the button's text
+// to `text`: the filter delivers that hand-over itself and then acts, either
+// at once (before the worker, still waiting for the hand-over, goes on) or by
+// queueing the action behind it.
+class BehindHandOver : public QObject {
+public:
+    BehindHandOver(TAppForm& form, QString text, std::function<void()> action)
+        : form_(form), text_(std::move(text)), action_(std::move(action)) {
+        form_.installEventFilter(this);
+    }
+    void rearm() { fired_ = false; }
+    bool fired() const { return fired_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
+        const QString before = form_.Button1->text();
+        static_cast<QObject&>(form_).event(e);  // virtual: the window handles it
+        if (before != text_ && form_.Button1->text() == text_) {
+            fired_ = true;
+            action_();
+        }
+        return true;
+    }
+
+private:
+    TAppForm& form_;
+    QString text_;
+    std::function<void()> action_;
+    bool fired_ = false;
+};
+
 QStringList column(const TAppForm& form, int c) {
     QStringList out;
     for (const ResultRow& row : form.Results->rows()) out.append(row[size_t(c)]);
@@ -113,6 +145,45 @@ private slots:
                 }
                 QCOMPARE(placed, int(kernel.placedOrder().size()));
             }
+        }
+    }
+
+    // The limits hold with equality: an exact fit in volume or count is
+    // placed, one unit over never completes, whatever the draws.
+    void kernelLimitsAtTheEdge_data() {
+        QTest::addColumn<QList<Load>>("loads");
+        QTest::addColumn<QList<Box>>("boxes");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("volume fits exactly")
+            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "3"}} << QList<Box>{{"K", "6", "9"}} << true;
+        QTest::newRow("volume one unit over")
+            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "4"}} << QList<Box>{{"K", "6", "9"}} << false;
+        QTest::newRow("count fits exactly")
+            << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}} << QList<Box>{{"K", "9", "3"}} << true;
+        QTest::newRow("count one unit over") << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}}
+                                             << QList<Box>{{"K", "9", "3"}} << false;
+        QTest::newRow("two containers filled exactly")
+            << QList<Load>{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
+            << QList<Box>{{"K", "5", "2"}, {"L", "4", "1"}} << true;
+    }
+    void kernelLimitsAtTheEdge() {
+        QFETCH(QList<Load>, loads);
+        QFETCH(QList<Box>, boxes);
+        QFETCH(bool, completes);
+        FixedTableSource src(loadCells(loads), boxCells(boxes));
+        const int L = int(loads.size()), C = int(boxes.size());
+        for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+            RandomSource random(seed);
+            SearchKernel kernel(src, plat::FormatSettings{}, random);
+            bool complete = false;
+            for (int a = 0; a < 50 && !complete; ++a) {
+                complete = kernel.attempt(L, C);
+                for (const TContainer& k : kernel.containers()) {
+                    QVERIFY(k.TotalVolume <= k.MaxVolume);
+                    QVERIFY(k.TotalBlocks <= k.MaxBlocks);
+                }
+            }
+            QCOMPARE(complete, completes);
         }
     }
 
@@ -258,10 +329,68 @@ private slots:
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form.Button1->click();
         QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        // A stop before the first attempt lists nothing (tested below); on a
+        // busy machine the searchers may not have begun yet.
+        QTRY_VERIFY(form.calculator()->attemptsMade() > 0);
         form.Button1->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
         QCOMPARE(column(form, 1), QStringList{"Small"});
+    }
+
+    // A STOP handled right after the busy hand-over, before the first
+    // attempt, ends with an empty list; one queued behind it lists whatever
+    // the worker had made by then. Many rounds, so both orders occur.
+    void stopRightBehindTheBusyHandOver_data() {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("before the first attempt") << false;
+        QTest::newRow("queued behind the hand-over") << true;
+    }
+    void stopRightBehindTheBusyHandOver() {
+        QFETCH(bool, queued);
+        TAppForm form;
+        fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        QPushButton* button = form.Button1;
+        BehindHandOver stop(form, QStringLiteral("STOP"), [button, queued] {
+            if (queued)
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+            else
+                button->click();
+        });
+        for (int round = 0; round < 40; ++round) {
+            stop.rearm();
+            button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+            QVERIFY(stop.fired());
+            QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
+            QCOMPARE(button->text(), QStringLiteral("Calculate"));
+            if (queued)
+                QVERIFY(form.Results->rowCount() <= 1);
+            else
+                QCOMPARE(form.Results->rowCount(), 0);
+        }
+        QVERIFY(io.messages.isEmpty());
+    }
+
+    // A click on Calculate queued right behind the idle hand-over, while the
+    // worker is still ending, starts the next calculation.
+    void calculateRightBehindTheIdleHandOver() {
+        TAppForm form;
+        fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "3", "3"}});
+        QSignalSpy finished(&form, &TAppForm::calculationFinished);
+        QPushButton* button = form.Button1;
+        BehindHandOver again(form, QStringLiteral("Calculate"), [button] {
+            QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        });
+        for (int round = 1; round <= 20; ++round) {
+            again.rearm();
+            button->click();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2 * round, 20000);
+            QVERIFY(again.fired());
+            QTRY_VERIFY(!form.calculationActive());
+            QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+            QCOMPARE(form.Results->rowCount(), 2);
+        }
     }
 
     // The tables stay editable; the search sees edits at the start of an

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QClipboard>
@@ -124,6 +125,8 @@ private slots:
     void openEmptyLine();
     void openUnreadable_data();
     void openUnreadable();
+    void openRestIsCounted_data();
+    void openRestIsCounted();
     void openDialogIsShared();
 
     // Saving the tables.
@@ -324,6 +327,15 @@ void TestExchange::parse() {
     QFETCH(QChar, separator);
     QFETCH(Rows, expected);
     QCOMPARE(exchange::parseCsv(text, separator), expected);
+    // Passing over the lines without their fields sees the same lines.
+    exchange::CsvReader reader(text, separator);
+    bool empty = false;
+    qsizetype i = 0;
+    while (reader.skip(empty)) {
+        QVERIFY(i < expected.size());
+        QCOMPARE(empty, expected[i++].isEmpty());
+    }
+    QCOMPARE(i, expected.size());
 }
 
 void TestExchange::lineNumbers() {
@@ -332,6 +344,11 @@ void TestExchange::lineNumbers() {
     QStringList fields;
     QList<qsizetype> starts;
     while (reader.next(fields)) starts << reader.lineNumber();
+    QCOMPARE(starts, (QList<qsizetype>{1, 2, 5, 6, 7}));
+    exchange::CsvReader skipper(QStringLiteral("a\r\n\"b\r\nc\nd\",e\rf\n\ng"), QLatin1Char(','));
+    bool empty = false;
+    starts.clear();
+    while (skipper.skip(empty)) starts << skipper.lineNumber();
     QCOMPARE(starts, (QList<qsizetype>{1, 2, 5, 6, 7}));
 }
 
@@ -538,25 +555,80 @@ void TestExchange::openEmptyLine() {
 }
 
 void TestExchange::openUnreadable_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("isFolder");
-    QTest::newRow("missing") << "missing.csv" << false;
-    QTest::newRow("folder") << "folder.csv" << true;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "It is not a regular file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "It is not a regular file";
 }
 
+// A file that cannot be read is refused with its reason before the table is
+// cleared; nothing waits for a writer or reads without end.
 void TestExchange::openUnreadable() {
-    QFETCH(QString, name);
-    QFETCH(bool, isFolder);
-    const QString path = dir.filePath(name);
-    if (isFolder) QVERIFY(QDir(dir.path()).mkdir(name));
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = dir.filePath(kind + ".csv");
+    if (kind == "folder") QVERIFY(QDir(dir.path()).mkdir(kind + ".csv"));
+    if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind.startsWith('/')) {
+        if (!QFileInfo::exists(kind)) QSKIP("the device is not available");
+        path = kind;
+    }
     fill(true, {{"old", "100", "100", "100", "1"}});
     form->TotalBlockVolumeDegisti();
+    const QString total = form->statusText(1);
     open(true, path);
-    QVERIFY(emptyFrom(true, 1));
-    QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
+    QCOMPARE(rowsOf(true, 1), (Rows{{"old", "100", "100", "100", "1"}}));
+    QVERIFY(emptyFrom(true, 2));
+    QCOMPARE(form->statusText(1), total);
     QCOMPARE(io.messages.size(), 1);
-    QVERIFY2(io.messages[0].text.contains(path), qPrintable(io.messages[0].text));
+    QCOMPARE(io.messages[0].text, "Cannot open file \"" + path + "\". " + reason + ".");
     QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+}
+
+void TestExchange::openRestIsCounted_data() {
+    QTest::addColumn<int>("lines");        // lines with text
+    QTest::addColumn<QByteArray>("tail");  // after the last of them
+    QTest::addColumn<QByteArray>("rest");  // between line 999 and the tail's lines
+    QTest::addColumn<int>("notLoaded");
+    QTest::newRow("999 lines, then empty lines") << 999 << QByteArray("\r\n\r\n\n") << QByteArray() << 0;
+    QTest::newRow("1003 lines, then empty lines") << 1003 << QByteArray("\r\n\r\n") << QByteArray() << 4;
+    QTest::newRow("empty lines between the rest count")
+        << 1001 << QByteArray("\n") << QByteArray("\n\n") << 4;
+    QTest::newRow("quoted line breaks in the rest")
+        << 1000 << QByteArray() << QByteArray("\"a\r\n\r\nb\",1\r\n") << 2;
+}
+
+// Lines beyond the table are counted, as far as the last line with text.
+void TestExchange::openRestIsCounted() {
+    QFETCH(int, lines);
+    QFETCH(QByteArray, tail);
+    QFETCH(QByteArray, rest);
+    QFETCH(int, notLoaded);
+    SeparatorGuard guard(QLatin1Char(','));
+    QByteArray bytes;
+    for (int i = 1; i <= lines; ++i) {
+        bytes += "L" + QByteArray::number(i) + ",1,1,1,1\r\n";
+        if (i == 999) bytes += rest;
+    }
+    bytes += tail;
+    const QString path = dir.filePath("rest.csv");
+    QVERIFY(writeAll(path, bytes));
+    open(true, path);
+    QCOMPARE(form->S1Model->cell(0, 999), QStringLiteral("L999"));
+    if (notLoaded == 0) {
+        QVERIFY(io.messages.isEmpty());
+    } else {
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text,
+                 QStringLiteral("The file has more lines than the table has rows. Lines not loaded: %1")
+                     .arg(notLoaded));
+    }
 }
 
 void TestExchange::openDialogIsShared() {

@@ -408,6 +408,43 @@ private slots:
         QCOMPARE(fx.ended, 1);
     }
 
+    // A link at the script's place is replaced by the script; its target,
+    // if any, keeps its content and permissions and is not created.
+    void restartScriptReplacesALink_data() {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file") << true;
+        QTest::newRow("dangling link") << false;
+    }
+    void restartScriptReplacesALink() {
+        QFETCH(bool, targetExists);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("precious");
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me\n");
+            f.close();
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        Fixture fx(kMixed, "German.lang.txt");
+        QVERIFY(QFile::link(target, fx.script()));
+        TTranslateForm& w = fx.open();
+        fx.choose("French");
+        fx.io.nextAnswers = {plat::MbYes};
+        w.Button1->click();
+        QCOMPARE(fx.io.started.size(), 1);
+        const QFileInfo script(fx.script());
+        QVERIFY(!script.isSymLink());
+        QVERIFY(script.isFile());
+        QVERIFY(readAll(fx.script()).startsWith("#!/bin/sh\n"));
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists) {
+            QCOMPARE(readAll(target), QByteArray("keep me\n"));
+            QVERIFY(
+                !(QFileInfo(target).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
+        }
+    }
+
     // The script, run as the program runs it, starts exactly the program
     // again, whatever characters its path holds.
     void restartScriptStartsExactlyTheProgram() {
@@ -681,40 +718,6 @@ private slots:
     void qtTranslationsWithoutLocale() {
         QCOMPARE(LocaleNameOfLanguageFile(kShipped, "Klingon.lang.txt"), QString());
         QCOMPARE(LoadQtTranslations(kMixed, kMixed + "/German.lang.txt"), QString());
-    }
-
-    // ---- a picture for the eye ----
-
-    void screenshot_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("German") << "German"
-                                << "de";
-        QTest::newRow("French") << "French"
-                                << "fr";
-        QTest::newRow("Turkish") << "Turkish"
-                                 << "tr";
-        QTest::newRow("Spanish") << "Spanish"
-                                 << "es";
-    }
-    void screenshot() {
-        QFETCH(QString, language);
-        QFETCH(QString, code);
-        const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
-        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR is not set");
-        Fixture fx(kShipped, language + ".lang.txt");
-        TTranslateForm& w = fx.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Every caption fits its place.
-        for (QLabel* label : {w.Label1, w.Label2})
-            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
-        QVERIFY(w.grab().save(dir + "/language-" + code + ".png"));
-        if (code != "de") return;
-        w.ComboBox1->showPopup();
-        QWidget* popup = w.ComboBox1->view()->window();
-        QTRY_VERIFY(popup->isVisible());
-        QVERIFY(popup->grab().save(dir + "/language-de-list.png"));
-        w.ComboBox1->hidePopup();
     }
 };
 

@@ -1,15 +1,27 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/locale.h"
 #include "platform/numconv.h"
 #include "platform/rtlerror.h"
+#include "platform/savefile.h"
 #include "platform/textfile.h"
 
 using plat::FormatSettings;
@@ -118,6 +130,9 @@ private slots:
     void decodeByBom();
     void windows1252();
     void readFileErrors();
+    void saveInLockedFolder_data();
+    void saveInLockedFolder();
+    void namedMutexLeavesNoFile();
     void readLines();
 
     void iniRead_data();
@@ -677,9 +692,90 @@ void TestPlatform::readFileErrors() {
         plat::readFileBytes(dir.path());
         QFAIL("no error raised");
     } catch (const plat::FileError& e) {
-        QVERIFY2(e.message().startsWith("Cannot open file \"" + dir.path() + "\". "),
-                 qPrintable(e.message()));
+        QCOMPARE(e.message(), "Cannot open file \"" + dir.path() + "\". Is a directory");
     }
+    // Neither waits for a writer nor reads without end.
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        if (!QFileInfo::exists(path)) continue;
+        try {
+            plat::readFileBytes(path);
+            QFAIL("no error raised");
+        } catch (const plat::FileError& e) {
+            QCOMPARE(e.message(), "Cannot open file \"" + path + "\". It is not a regular file");
+        }
+    }
+}
+
+// Runs f as an ordinary user (nobody) in a child process when this one is
+// root, so that folder permissions apply; returns the child's exit code.
+static int asOrdinaryUser(const std::function<int()>& f) {
+    if (::geteuid() != 0) return f();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        ::_exit(f());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// In a folder the user may not write no temporary file can be made: a file
+// the user may write there is written in place; one the user may not write
+// still fails with the reason, and neither leaves anything beside it.
+void TestPlatform::saveInLockedFolder_data() {
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("writable file") << true;
+    QTest::newRow("read-only file") << false;
+}
+void TestPlatform::saveInLockedFolder() {
+    QFETCH(bool, fileWritable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("locked");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/table.csv";
+    writeAll(path, "old\r\n");
+    const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(path, fileWritable ? all | write : all));
+    QVERIFY(QFile::setPermissions(folder, all | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        dir.path(), all | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    const int result = asOrdinaryUser([&] {
+        QString reason;
+        if (plat::writeFileAtomically(path, "new\r\n", reason)) return 0;
+        return reason.isEmpty() ? 2 : 1;
+    });
+    QCOMPARE(result, fileWritable ? 0 : 1);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(fileWritable ? "new\r\n" : "old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"table.csv"});
+}
+
+// The named lock holds its name while the process runs and leaves no file.
+void TestPlatform::namedMutexLeavesNoFile() {
+    const QString name = QStringLiteral("Loadrix_test_%1").arg(::getpid());
+    plat::createNamedMutex(name);
+    const QStringList shm = QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::System);
+    for (const QString& entry : shm) QVERIFY2(!entry.contains(name), qPrintable(entry));
+    // A second holder of the same name is refused: the name is taken.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray n = name.toUtf8();
+    std::memcpy(address.sun_path + 1, n.constData(), size_t(n.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n.size()));
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length);
+    const int error = errno;
+    ::close(fd);
+    QCOMPARE(bound, -1);
+    QCOMPARE(error, EADDRINUSE);
 }
 
 void TestPlatform::readLines() {

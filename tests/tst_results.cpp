@@ -33,8 +33,18 @@ private slots:
                                              << "10" << -1;
         QTest::newRow("numeric 1E-6 before 0.5") << 2 << "1E-6"
                                                  << "0.5" << -1;
-        QTest::newRow("equal within tolerance") << 3 << "1"
-                                                << "1.0000000000000001" << 0;
+        QTest::newRow("same double written twice") << 3 << "1"
+                                                   << "1.0000000000000001" << 0;
+        // Distinct doubles 5.6E-17 apart: inside the tolerance of 1E-16.
+        QTest::newRow("just inside the tolerance") << 3 << "0.3"
+                                                   << "0.30000000000000004" << 0;
+        // Neighbouring doubles 1.1E-16 apart: just outside it.
+        QTest::newRow("just outside the tolerance") << 2 << "0.5"
+                                                    << "0.5000000000000001" << -1;
+        QTest::newRow("absolute tolerance at zero, inside") << 3 << "0"
+                                                            << "1E-16" << 0;
+        QTest::newRow("absolute tolerance at zero, outside") << 3 << "0"
+                                                             << "1.5E-16" << -1;
         QTest::newRow("text sort would differ") << 3 << "2"
                                                 << "10" << -1;
     }

@@ -57,6 +57,12 @@ private slots:
                      std::min(1, grid->horizontalScrollBar()->maximum()));
             QCOMPARE(grid->rowAt(1), 0);
         }
+        // At the window's own size too, the leftmost column shows whole: no
+        // sliver of a name cut at the left edge.
+        form.resize(form.sizeHint().expandedTo(QSize(734, 541)));
+        form.Button3Click();
+        for (QTableView* grid : {form.S1, form.S2})
+            QCOMPARE(grid->columnViewportPosition(grid->columnAt(0)), 0);
     }
 
     void keepsRowsBelowTheExampleAndIsIdempotent() {

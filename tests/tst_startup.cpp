@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,22 +79,72 @@ private slots:
 
     void dataFolderFallsBackToThePerUserFolder_data() {
         QTest::addColumn<bool>("chkTmpPresent");
-        QTest::newRow("program folder missing/unwritable") << false;
-        QTest::newRow("chk.tmp already in the program folder") << true;
+        QTest::addColumn<QString>("below");  // per-user folder below a temporary one, not created yet
+        QTest::newRow("program folder missing/unwritable") << false << "";
+        QTest::newRow("chk.tmp already in the program folder") << true << "";
+        QTest::newRow("fresh account without ~/.config") << false << "/home/.config";
     }
     void dataFolderFallsBackToThePerUserFolder() {
         QFETCH(bool, chkTmpPresent);
-        QTemporaryDir exe, appData;
+        QFETCH(QString, below);
+        QTemporaryDir exe, appDataRoot;
+        const QString appData = appDataRoot.path() + below;
         QString exeFolder = exe.path() + "/missing";
         if (chkTmpPresent) {
             exeFolder = exe.path();
             QFile f(exeFolder + "/chk.tmp");
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        const QString folder = chooseDataFolder(exeFolder, appData, "TORVANE", "Loadrix");
+        QCOMPARE(folder, appData + "/TORVANE/Loadrix/");
+        QVERIFY(QFileInfo(folder).isDir());
+        // A file can be made there: the language choice is kept.
+        QFile settings(folder + "settings.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
+    }
+
+    void systemProgramFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("/usr/bin") << "/usr/bin" << true;
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+        QTest::newRow("/opt/Loadrix/bin") << "/opt/Loadrix/bin" << true;
+        QTest::newRow("/usr itself, trailing slash") << "/usr/" << true;
+        QTest::newRow("/usr/bin/../lib") << "/usr/bin/../lib" << true;
+        QTest::newRow("prefix of a name only") << "/usrlocal/bin" << false;
+        QTest::newRow("/optional") << "/optional" << false;
+        QTest::newRow("climbs out of /usr") << "/usr/../tmp/loadrix" << false;
+        QTest::newRow("home folder") << "/home/someone/loadrix" << false;
+    }
+    void systemProgramFolders() {
+        QFETCH(QString, folder);
+        QFETCH(bool, system);
+        QCOMPARE(isSystemProgramFolder(folder), system);
+    }
+
+    void linkIntoASystemFolderCountsAsOne() {
+        QTemporaryDir tmp;
+        QVERIFY(QFile::link("/usr/bin", tmp.path() + "/bin"));
+        QVERIFY(isSystemProgramFolder(tmp.path() + "/bin"));
+        QVERIFY(!isSystemProgramFolder(tmp.path()));
+    }
+
+    // Run by root, /usr/bin is writable; an installed program must still keep
+    // its settings and restart script out of the package manager's folders.
+    void installedProgramUsesThePerUserFolder_data() {
+        QTest::addColumn<QString>("exeFolder");
+        QTest::newRow("/usr/bin") << "/usr/bin";
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin";
+        QTest::newRow("/opt") << "/opt";
+    }
+    void installedProgramUsesThePerUserFolder() {
+        QFETCH(QString, exeFolder);
+        QTemporaryDir appData;
         const QString folder = chooseDataFolder(exeFolder, appData.path(), "TORVANE", "Loadrix");
         QCOMPARE(folder, appData.path() + "/TORVANE/Loadrix/");
         QVERIFY(QFileInfo(folder).isDir());
-        if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
+        QVERIFY(!QFile::exists(exeFolder + "/chk.tmp"));
     }
 
     void corruptSettingsAreDeletedAndStartEmpty() {
@@ -106,6 +157,19 @@ private slots:
         auto ini = openSettingsIni(path);
         QVERIFY(!QFile::exists(path));
         QCOMPARE(ini->readString("Settings", "LanguageFile", "none"), QStringLiteral("none"));
+    }
+
+    // A settings.ini that is a FIFO does not hold up the start waiting for
+    // a writer: it is dropped like any unreadable one and the settings start
+    // empty. (A folder of that name is reported; see below.)
+    void settingsThatAreAFifo() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/settings.ini";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        auto ini = openSettingsIni(path);
+        QVERIFY(ini);
+        QCOMPARE(ini->readString("Settings", "LanguageFile", "none"), QStringLiteral("none"));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void settingsKeepOtherSectionsWhenWritten() {
@@ -158,6 +222,36 @@ private slots:
         QVERIFY(TAppForm::helpAddress("Loadrix").startsWith("http://"));
         QVERIFY(TAppForm::helpAddress("Loadrix").endsWith("/help/loadrix/"));
         QVERIFY(TAppForm::helpAddress("Load Planner Pro").endsWith("/help/load-planner-pro/"));
+    }
+
+    // Answered before any window exists: an unusable display platform does
+    // not matter, and the version is the one in the version block.
+    void informationalOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("firstLine");
+        const QString version = plat::ReadVersionInfo(LOADRIX_EXECUTABLE).FileVersion;
+        QTest::newRow("--version") << QStringList{"--version"} << "Loadrix " + version;
+        QTest::newRow("--version after a Qt option")
+            << QStringList{"-style", "fusion", "--version"} << "Loadrix " + version;
+        QTest::newRow("--help") << QStringList{"--help"}
+                                << "Usage: loadrix [--help] [--version] [Qt options]";
+        QTest::newRow("-h") << QStringList{"-h"} << "Usage: loadrix [--help] [--version] [Qt options]";
+    }
+    void informationalOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, firstLine);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        p.setProcessEnvironment(env);
+        p.start(LOADRIX_EXECUTABLE, args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(out.section('\n', 0, 0), firstLine);
+        QVERIFY(out.endsWith('\n'));
+        QCOMPARE(p.readAllStandardError(), QByteArray());
     }
 
     // The window comes up complete: values, headers, captions, totals, filters.

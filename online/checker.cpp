@@ -1,0 +1,237 @@
+#include "online/checker.h"
+
+#include <cxxabi.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QStringList>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+
+#include "i18n/catalogue.h"
+#include "online/clientinfo.h"
+#include "online/regsettings.h"
+#include "online/webrequest.h"
+#include "platform/numconv.h"
+
+std::atomic<bool> CheckDone{false};
+bool UpdateAvailable = false;
+QString LatestVersion;
+QString LatestVersionURL;
+std::int32_t ShowUpdateSetting = 0;
+QString CheckMessages;
+bool CheckFailed = false;
+
+namespace {
+const QString kSection = QStringLiteral("Settings");
+
+// Leading and trailing spaces and control characters removed.
+QString trimControls(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20) ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
+QString typeName(const std::exception& e) {
+    int status = 0;
+    const char* raw = typeid(e).name();
+    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : raw);
+    std::free(demangled);
+    return name;
+}
+
+QString errorText(const std::exception& e) {
+    if (const auto* rtl = dynamic_cast<const plat::RtlError*>(&e)) return rtl->message();
+    return QString::fromUtf8(e.what());
+}
+
+struct NoticeWait {
+    std::mutex mutex;
+    std::condition_variable closedCv;
+    bool closed = false;
+};
+}  // namespace
+
+void AddCheckMessage(const QString& message) {
+    if (trimControls(message).isEmpty()) return;
+    CheckFailed = true;
+    if (CheckMessages.isEmpty())
+        CheckMessages = message;
+    else
+        CheckMessages += QStringLiteral("\r\r") + message;
+}
+
+void ClearCheckMessages() {
+    CheckMessages.clear();
+    CheckFailed = false;
+}
+
+QString TodayShortDate() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+bool IsAnnouncedVersion(const QString& latest, const QString& own) {
+    if (latest == own) return false;
+    QString digits = latest;
+    digits.remove(QLatin1Char('.'));
+    std::int32_t value = 0;
+    return plat::tryStrToInt(digits, value);
+}
+
+void ResetCheckHandOver() {
+    CheckDone.store(false, std::memory_order_release);
+    UpdateAvailable = false;
+    LatestVersion.clear();
+    LatestVersionURL.clear();
+    ShowUpdateSetting = 0;
+    ClearCheckMessages();
+}
+
+void WriteShowUpdate(bool on) {
+    if (RegSettings) RegSettings->writeInteger(kSection, QStringLiteral("ShowUpdate"), on ? 1 : 0);
+}
+
+TChecker::TChecker(CheckerSetup setup, QObject* parent) : QThread(parent), setup_(std::move(setup)) {
+    if (setup_.host.isEmpty()) setup_.host = ServiceHost();
+    if (!setup_.today) setup_.today = TodayShortDate;
+}
+
+TChecker::~TChecker() {
+    cancel();
+    wait();
+}
+
+void TChecker::cancel() {
+    cancel_.store(true, std::memory_order_release);
+}
+
+void TChecker::run() {
+    body();
+    CheckDone.store(true, std::memory_order_release);
+}
+
+QString TChecker::post(const QString& scheme, const QStringList& request) {
+    PostLimits limits;
+    limits.timeoutMs = setup_.timeoutMs;
+    limits.cancel = &cancel_;
+    return PostFields(scheme + setup_.host + QLatin1String(kCheckPath), request, limits);
+}
+
+void TChecker::body() {
+    CheckDone.store(false, std::memory_order_release);
+    ClearCheckMessages();
+
+    QString key;
+    try {
+        key = Md5Hex(setup_.appTitle);
+    } catch (const std::exception&) {
+        AddCheckMessage(QStringLiteral("Error: MD5 generate problem!"));
+    }
+    QString machineId;
+    try {
+        machineId = ReadMachineGuid();
+    } catch (const std::exception&) {
+        AddCheckMessage(QStringLiteral("Error: GUID generate problem!"));
+    }
+    RegSettings = std::make_unique<RegIniFile>(key);
+    if (!RegSettings->isUsable()) AddCheckMessage(QStringLiteral("Error: Registry open problem!"));
+
+    const QString last = RegSettings->readString(kSection, QStringLiteral("LastUpdateCheck"), QString());
+    const int count = RegSettings->readInteger(kSection, QStringLiteral("LastUpdateCheckCount"), 0);
+    const QString installed =
+        RegSettings->readString(kSection, QStringLiteral("InstalledVersion"), QString());
+
+    int n = RegSettings->readInteger(kSection, QStringLiteral("HowMany"), 0);
+    if (n < 0) n = 0;
+    if (installed != setup_.shortVersion) n = 0;
+    if (n < INT_MAX) ++n;
+    RegSettings->writeInteger(kSection, QStringLiteral("HowMany"), n);
+    RegSettings->writeString(kSection, QStringLiteral("InstalledVersion"), setup_.shortVersion);
+
+    const QString storedUrl = RegSettings->readString(kSection, QStringLiteral("CurrentURL"), QString());
+    LatestVersionURL = storedUrl.isEmpty() ? QString() : UnscrambleText(storedUrl, kRegSettingsSeed);
+
+    ShowUpdateSetting = RegSettings->readInteger(kSection, QStringLiteral("ShowUpdate"), 1);
+    if (ShowUpdateSetting == 0) return;
+
+    const QString today = setup_.today();
+    if (last == today && count >= kChecksPerDay) return;
+
+    try {
+        steps12To21(last, count, today, machineId, n);
+    } catch (const std::exception& e) {
+        AddCheckMessage(typeName(e) + QStringLiteral(" Error:\r") + errorText(e));
+    }
+}
+
+void TChecker::steps12To21(const QString& last, int count, const QString& today, const QString& machineId,
+                           int howMany) {
+    QStringList request;
+    request << QStringLiteral("cmd=check") << QStringLiteral("appname=") + setup_.appTitle
+            << QStringLiteral("version=") + setup_.shortVersion << QStringLiteral("os=") + OsDescription();
+    try {
+        request << QStringLiteral("local=") + ClientLocaleName();
+    } catch (const std::exception&) {
+        AddCheckMessage(QStringLiteral("Error: LocaleName2 problem!"));
+    }
+    request << QStringLiteral("guid=") + machineId;
+    request << QStringLiteral("howmany=") + QString::number(howMany);
+
+    QString answer;
+    try {
+        answer = post(QStringLiteral("https://"), request);
+    } catch (const WebRequestError& https) {
+        AddCheckMessage(QStringLiteral("HTTPS Response:\r") + https.message());
+        try {
+            answer = post(QStringLiteral("http://"), request);
+            ClearCheckMessages();
+        } catch (const WebRequestError& http) {
+            AddCheckMessage(QStringLiteral("HTTP Response:\r") + http.message());
+        }
+    }
+
+    const QStringList lines = AnswerLines(answer);
+    if (answer.startsWith(QLatin1String("ERROR"))) AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
+    if (!CheckFailed) {
+        const QString status = lines.size() >= 4 ? TagValue(lines[3], QStringLiteral("result")) : QString();
+        if (status != QLatin1String("0") && status != QLatin1String("1"))
+            AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
+    }
+    if (CheckFailed) return;
+
+    const int dayCount = last == today ? count + 1 : 1;
+    RegSettings->writeString(kSection, QStringLiteral("LastUpdateCheck"), today);
+    RegSettings->writeInteger(kSection, QStringLiteral("LastUpdateCheckCount"), dayCount);
+
+    LatestVersion = TagValue(lines.value(0), QStringLiteral("version"));
+    RegSettings->writeString(kSection, QStringLiteral("CurrentVersion"), LatestVersion);
+    LatestVersionURL = TagValue(lines.value(1), QStringLiteral("url"));
+    RegSettings->writeString(kSection, QStringLiteral("CurrentURL"),
+                             ScrambleText(LatestVersionURL, kRegSettingsSeed));
+
+    const QString notice = lines.size() >= 6 ? TagValue(lines[5], QStringLiteral("important")) : QString();
+    if (!trimControls(notice).isEmpty() && setup_.importantNotice) {
+        // The box belongs to the user-interface thread; wait here until the
+        // user has closed it, or until the program ends.
+        auto wait = std::make_shared<NoticeWait>();
+        setup_.importantNotice(notice, Translate(QStringLiteral("IMPORTANT")), [wait] {
+            const std::lock_guard<std::mutex> lock(wait->mutex);
+            wait->closed = true;
+            wait->closedCv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(wait->mutex);
+        while (!wait->closed && !cancel_.load(std::memory_order_acquire))
+            wait->closedCv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+
+    if (IsAnnouncedVersion(LatestVersion, setup_.shortVersion) && ShowUpdateSetting == 1 &&
+        (last != today || dayCount < kChecksPerDay))
+        UpdateAvailable = true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPropertyAnimation;
+class QToolButton;
+class QTimer;
+
+// The update notice: a small frameless window in the top-right corner of the
+// primary screen that names the new version and opens its download address
+// when its text is clicked. It never takes the focus, has no taskbar entry,
+// closes itself about 11 seconds after it was created and is only hidden
+// when it closes. At most one is created per run.
+class TNewVer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TNewVer(QWidget* mainWindow = nullptr);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QToolButton* Button1 = nullptr;
+    QTimer* TimerStart = nullptr;
+    QTimer* TimerClose = nullptr;
+    QTimer* TimerLink = nullptr;
+
+    bool dragging = false;
+    int dx = 0;
+    int dy = 0;
+
+    void TimerStartTimer();
+    void TimerCloseTimer();
+    void TimerLinkTimer();
+    void Label2Click();
+    void Button1Click();
+
+    // The address the link opens: the answer's address when it is an http
+    // or https address, else the maker's web site.
+    static QString downloadAddress(const QString& latestVersionUrl);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void animate(bool show);
+
+    QPointer<QWidget> mainWindow_;
+    QRect rest_;  // the window's place and size when fully shown
+    QPropertyAnimation* animation_ = nullptr;
+};
+
+// The notice of this run, once created.
+extern QPointer<TNewVer> NewVer;
+// Seconds left until the notice closes itself; counts down from the start.
+extern qint64 CloseCountdown;

@@ -1,0 +1,109 @@
+#pragma once
+#include <QVector>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "planning/gridcells.h"
+#include "planning/searchkernel.h"
+#include "platform/numconv.h"
+
+class SearchSampler;
+
+// What a search ended with: the attempt to list and how many attempts ran.
+struct SearchOutcome {
+    bool complete = false;                  // the listed attempt placed every load
+    std::int64_t attempts = 0;              // attempts finished by all searchers
+    QVector<TContainer> containers;         // the listed attempt; empty when none ran
+    std::vector<std::int32_t> placedOrder;  // its load numbers in the order of placing
+};
+
+// Attempts of the allocation search on several searcher threads at once.
+//
+// Every searcher runs SearchSampler attempts with its own generator, all of
+// them reading one immutable copy of the tables; publish() replaces that copy
+// and each searcher takes the new one at the moments an edit must be seen
+// (start of an attempt, fit test). Attempts are numbered in the order they
+// start, and the pool ends like the one-by-one search would with attempts in
+// that order: with the first complete attempt, or, after a stop, with the
+// last attempt; the first error ends it too. A stop takes effect at the end
+// of the running attempts.
+//
+// The searchers are plain threads at low priority; they never touch Qt
+// objects other than the table copies, so the owner may wait for them on any
+// thread.
+class SearchPool {
+public:
+    struct Options {
+        int searchers = 0;                            // 0: one per core
+        bool lowPriority = true;                      // lowest nice value for each searcher
+        const std::atomic<bool>* stopFlag = nullptr;  // read before each attempt, as stop()
+    };
+
+    SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
+               const plat::FormatSettings& fs, std::uint64_t seed, Options options);
+    SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
+               const plat::FormatSettings& fs, std::uint64_t seed)
+        : SearchPool(L, C, loads, containers, fs, seed, Options{}) {}
+    ~SearchPool();  // stops and waits for the searchers
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+
+    static int defaultSearchers();
+    int searchers() const { return int(slots_.size()); }
+
+    // Starts the searchers (once). Raises std::system_error when not one
+    // thread could be started.
+    void start();
+    // A new copy of the tables for the attempts from now on.
+    void publish(const GridCells& loads, const GridCells& containers);
+    // No new attempts; the running ones end.
+    void stop();
+    // Waits until every searcher has ended; false when the time ran out first.
+    bool wait(std::chrono::milliseconds timeout);
+    void wait();
+    bool finished() const;
+
+    // Attempts started so far (a progress figure; any thread).
+    std::int64_t attemptsStarted() const { return nextTicket_.load(std::memory_order_relaxed); }
+
+    // Waits for the end, then gives the attempt to list. Raises the error
+    // that ended the search (a container limit that does not convert).
+    SearchOutcome outcome();
+
+private:
+    struct Slot;
+    class Source;
+    void run(Slot& slot);
+    bool stopping() const;
+
+    const std::int32_t L_, C_;
+    const plat::FormatSettings fs_;
+    const std::uint64_t seed_;
+    const Options options_;
+
+    // The published copy, replaced under the mutex; version_ tells searchers
+    // without locking whether to take it again.
+    mutable std::mutex tablesMutex_;
+    GridCells loads_, containers_;
+    quint64 published_ = 1;
+    std::atomic<quint64> version_{1};
+
+    std::vector<std::unique_ptr<Slot>> slots_;
+    // Written at every attempt's start: kept off the cache line the
+    // searchers read at every fit test.
+    alignas(64) std::atomic<std::int64_t> nextTicket_{0};
+    alignas(64) std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};  // an attempt succeeded or failed with an error
+    bool started_ = false;
+
+    mutable std::mutex endMutex_;
+    std::condition_variable ended_;
+    int running_ = 0;
+};

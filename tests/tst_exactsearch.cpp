@@ -1,0 +1,280 @@
+// The exact search: assignments it finds pass the program's own fit test in
+// their listing order, proofs only where none exists, and cancelling ends it.
+#include <sys/wait.h>
+
+#include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "planning/exactsearch.h"
+#include "planning/searchkernel.h"
+#include "planning/tables.h"
+
+using Volumes = std::vector<double>;
+using Containers = std::vector<ExactContainer>;
+Q_DECLARE_METATYPE(Volumes)
+Q_DECLARE_METATYPE(Containers)
+Q_DECLARE_METATYPE(ExactReasonKind)
+
+namespace {
+
+// Places the loads as the calculator does (limit not less than total plus
+// volume, total := volume + total, never more than the load limit), container
+// by container in the given order; true when every load was placed once.
+bool placesLikeTheProgram(const Volumes& volumes, const Containers& containers,
+                          const std::vector<std::vector<std::int32_t>>& order) {
+    if (order.size() != containers.size()) return false;
+    std::vector<int> placed(volumes.size(), 0);
+    for (size_t c = 0; c < containers.size(); ++c) {
+        TContainer k;
+        k.MaxVolume = containers[c].volumeLimit;
+        k.MaxBlocks = containers[c].loadLimit;
+        for (std::int32_t b : order[c]) {
+            if (b < 0 || size_t(b) >= volumes.size() || placed[size_t(b)]++) return false;
+            if (k.TotalBlocks == k.MaxBlocks) return false;
+            const double v = volumes[size_t(b)];
+            if (!(k.MaxVolume >= k.TotalVolume + v)) return false;
+            ++k.TotalBlocks;
+            k.TotalVolume = v + k.TotalVolume;
+        }
+    }
+    return std::all_of(placed.begin(), placed.end(), [](int n) { return n == 1; });
+}
+
+// Every container filled to (1 - spare) of its volume limit by a planted set
+// of loads with three decimals; load limits leave one load of room.
+void planted(int loads, int containers, double spare, unsigned seed, Volumes& volumes, Containers& boxes) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> limit(900, 1100), weight(0.5, 1.5);
+    for (int c = 0; c < containers; ++c) {
+        const int count = loads / containers + (c < loads % containers ? 1 : 0);
+        const ExactContainer k{std::round(limit(gen)), count + 1};
+        boxes.push_back(k);
+        std::vector<double> w(static_cast<size_t>(count));
+        double sum = 0;
+        for (double& x : w) sum += (x = weight(gen));
+        for (double x : w) volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
+    }
+    std::shuffle(volumes.begin(), volumes.end(), gen);
+}
+
+// True when some of `attempts` seeded random attempts places every load.
+bool randomAttemptsSucceed(const Volumes& volumes, const Containers& boxes, int attempts) {
+    GridCells s1(tables::kBlockColumns), s2(tables::kContainerColumns);
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        s1.ref(tables::kBlockName, qint64(i) + 1) = QString("L%1").arg(i + 1);
+        s1.ref(tables::kVolume, qint64(i) + 1) = QString::number(volumes[i], 'f', 3);
+    }
+    for (size_t c = 0; c < boxes.size(); ++c) {
+        s2.ref(tables::kContainerName, qint64(c) + 1) = QString("C%1").arg(c + 1);
+        s2.ref(tables::kVolumeLimit, qint64(c) + 1) = QString::number(boxes[c].volumeLimit, 'f', 0);
+        s2.ref(tables::kLoadLimit, qint64(c) + 1) = QString::number(boxes[c].loadLimit);
+    }
+    FixedTableSource src(s1, s2);
+    RandomSource random(20261217);
+    SearchKernel kernel(src, plat::FormatSettings{}, random);
+    for (int a = 0; a < attempts; ++a)
+        if (kernel.attempt(std::int32_t(volumes.size()), std::int32_t(boxes.size()))) return true;
+    return false;
+}
+
+QString identity(const QString& s) {
+    return s;
+}
+
+}  // namespace
+
+class TestExactSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Tight tables that random attempts miss: the assignment found places
+    // every load in the program's arithmetic, in the order it will be listed.
+    void findsTightAssignment_data() {
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<int>("containers");
+        QTest::addColumn<double>("spare");
+        QTest::addColumn<unsigned>("seed");
+        QTest::addColumn<bool>("constructive");
+        QTest::addColumn<bool>("finder");
+        QTest::addColumn<bool>("prover");
+        QTest::newRow("40 x 4, 0.5 % spare, whole search") << 40 << 4 << 0.005 << 7u << true << true << true;
+        QTest::newRow("40 x 4, 0.5 % spare, finder alone")
+            << 40 << 4 << 0.005 << 7u << false << true << false;
+        QTest::newRow("40 x 4, 0.5 % spare, prover alone")
+            << 40 << 4 << 0.005 << 7u << false << false << true;
+        QTest::newRow("40 x 4, 0.5 % spare, both solvers") << 40 << 4 << 0.005 << 7u << false << true << true;
+    }
+    void findsTightAssignment() {
+        QFETCH(int, loads);
+        QFETCH(int, containers);
+        QFETCH(double, spare);
+        QFETCH(unsigned, seed);
+        QFETCH(bool, constructive);
+        QFETCH(bool, finder);
+        QFETCH(bool, prover);
+        Volumes volumes;
+        Containers boxes;
+        planted(loads, containers, spare, seed, volumes, boxes);
+        QVERIFY(!randomAttemptsSucceed(volumes, boxes, 300));
+
+        ExactOptions options;
+        options.constructive = constructive;
+        options.finder = finder;
+        options.prover = prover;
+        const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
+        QCOMPARE(r.outcome, ExactOutcome::Found);
+        QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
+        QVERIFY(verifyPlacement(volumes, boxes, r.placingOrder));
+        QCOMPARE(r.containerOf.size(), volumes.size());
+        for (size_t c = 0; c < r.placingOrder.size(); ++c)
+            for (std::int32_t b : r.placingOrder[c]) QCOMPARE(r.containerOf[size_t(b)], std::int32_t(c));
+    }
+
+    // Tables where no assignment exists, with the reason and its sentence.
+    void provesImpossible_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Containers>("containers");
+        QTest::addColumn<ExactReasonKind>("kind");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("a load larger than every container that can take one")
+            << Volumes{1, 7.5, 2} << Containers{{5, 3}, {6, 3}, {100, 0}} << ExactReasonKind::LoadTooLarge
+            << "The load L2 (volume 7.5) is larger than the volume limit of every container that can still "
+               "take "
+               "a load.";
+        // 15 loads of 51 into 10 containers of 100 with room for three loads
+        // each: two never fit together, so only 10 loads can be placed.
+        QTest::newRow("pigeonhole")
+            << Volumes(15, 51) << Containers(10, ExactContainer{100, 3}) << ExactReasonKind::TooManyLoads
+            << "Within their volume limits the containers can take only 10 of the 15 loads.";
+        // Load limits 1 + 3 and volume 125 both suffice for four loads of 10,
+        // but the small container takes only two of them.
+        QTest::newRow("count and volume together: limits")
+            << Volumes(4, 10) << Containers{{100, 1}, {25, 3}} << ExactReasonKind::TooManyLoads
+            << "Within their volume limits the containers can take "
+               "only 3 of the 4 loads.";
+        // Three loads per container and 129 of 150 volume fit, but four loads
+        // of 30 in three containers of 50 put two in one.
+        QTest::newRow("count and volume together: solver")
+            << Volumes{30, 1, 30, 1, 30, 1, 30, 1, 1} << Containers(3, ExactContainer{50, 3})
+            << ExactReasonKind::NoAssignment
+            << "No assignment of all loads to the containers exists within both limits.";
+        // A container without load limit holds no volume.
+        QTest::newRow("volume of the containers that can take a load")
+            << Volumes{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 9}
+            << Containers{{100, 0}, {9.5, 11}, {0.4, 5}} << ExactReasonKind::TooMuchVolume
+            << "The total volume of the loads (10) is larger than the total volume limit of the containers "
+               "that "
+               "can take a load (9.9).";
+    }
+    void provesImpossible() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Containers, containers);
+        QFETCH(ExactReasonKind, kind);
+        QFETCH(QString, text);
+        const ExactResult r = exactSearch(volumes, containers);
+        QCOMPARE(r.outcome, ExactOutcome::Impossible);
+        QCOMPARE(r.reason.kind, kind);
+        QVERIFY(r.placingOrder.empty());
+        const QString name = r.reason.load >= 0 ? QString("L%1").arg(r.reason.load + 1) : QString();
+        QCOMPARE(exactReasonText(r.reason, name, plat::FormatSettings{}, identity), text);
+    }
+
+    // Numbers in a reason follow the regional format and the format text
+    // passes through the given translation.
+    void reasonTextFormatsNumbers() {
+        ExactReason r;
+        r.kind = ExactReasonKind::LoadTooLarge;
+        r.load = 0;
+        r.volume = 7.5;
+        const plat::FormatSettings comma{QLatin1Char(','), QLatin1Char(';')};
+        QCOMPARE(exactReasonText(r, "Kiste", comma, [](const QString&) { return QString("[%s|%s]"); }),
+                 QString("[Kiste|7,5]"));
+    }
+
+    // Tables that fit at exactly their limits are never called impossible;
+    // where the program's own sums allow a placement, it is found.
+    void exactFitIsNeverImpossible_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Containers>("containers");
+        QTest::addColumn<bool>("placeable");
+
+        QTest::newRow("1 + 2 into 3") << Volumes{1, 2} << Containers{{3, 2}} << true;
+        QTest::newRow("three loads, load limit 3") << Volumes{1, 1, 1} << Containers{{3, 3}} << true;
+        // 0.1 + 0.2 is 0.30000000000000004 in doubles: the program never
+        // places both in 0.3, yet no proof may say so.
+        QTest::newRow("0.1 + 0.2 into 0.3") << Volumes{0.1, 0.2} << Containers{{0.3, 2}} << false;
+        QTest::newRow("0.1 + 0.2 into their double sum")
+            << Volumes{0.1, 0.2} << Containers{{0.1 + 0.2, 2}} << true;
+        QTest::newRow("ten times 0.1 into 1") << Volumes(10, 0.1) << Containers{{1, 10}} << true;
+        QTest::newRow("0.2, 0.1, 0.7 into 1") << Volumes{0.2, 0.1, 0.7} << Containers{{1, 3}} << true;
+        QTest::newRow("three thirds into 1") << Volumes(3, 1.0 / 3) << Containers{{1, 3}} << true;
+        QTest::newRow("three 1E-9 into 3E-9") << Volumes(3, 1e-9) << Containers{{3e-9, 3}} << false;
+        QTest::newRow("pigeonhole at its limit: 50s in pairs")
+            << Volumes(15, 50) << Containers(10, ExactContainer{100, 3}) << true;
+        QTest::newRow("large numbers at the limit")
+            << Volumes{333333.333, 333333.333, 333333.334, 500000, 500000}
+            << Containers{{1000000, 3}, {1000000, 2}} << true;
+        QTest::newRow("exact fit needs the solver")
+            << Volumes{30, 20, 25, 25, 10, 40, 15, 35} << Containers{{100, 4}, {100, 4}} << true;
+        QTest::newRow("a load of volume 0 in a full container")
+            << Volumes{5, 0} << Containers{{5, 2}} << true;
+        QTest::newRow("infinite volume")
+            << Volumes{std::numeric_limits<double>::infinity()} << Containers{{5, 2}} << false;
+    }
+    void exactFitIsNeverImpossible() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Containers, containers);
+        QFETCH(bool, placeable);
+        for (bool constructive : {true, false}) {
+            ExactOptions options;
+            options.constructive = constructive;
+            const ExactResult r = exactSearch(volumes, containers, nullptr, options);
+            QVERIFY2(r.outcome != ExactOutcome::Impossible, constructive ? "with best fit" : "solvers only");
+            if (placeable) {
+                QCOMPARE(r.outcome, ExactOutcome::Found);
+                QVERIFY(placesLikeTheProgram(volumes, containers, r.placingOrder));
+            } else {
+                QCOMPARE(r.outcome, ExactOutcome::Unknown);
+            }
+        }
+    }
+
+    // Cancelling while both solvers run ends the search with Cancelled and
+    // leaves no solver process behind; a flag set before the call stops it
+    // before anything is tried.
+    void cancelEndsTheSearch() {
+        Volumes volumes;
+        Containers boxes;
+        planted(500, 20, 0.005, 11, volumes, boxes);
+        for (int round = 0; round < 3; ++round) {
+            std::atomic<bool> cancel{false}, solving{false}, done{false};
+            ExactResult r;
+            ExactOptions options;
+            options.constructive = false;
+            options.onSolving = [&] { solving = true; };
+            std::thread search([&] {
+                r = exactSearch(volumes, boxes, &cancel, options);
+                done = true;
+            });
+            QTRY_VERIFY(solving.load());
+            cancel = true;
+            QTRY_VERIFY(done.load());
+            search.join();
+            QCOMPARE(r.outcome, ExactOutcome::Cancelled);
+            QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+            QCOMPARE(errno, ECHILD);
+        }
+        std::atomic<bool> cancel{true};
+        const ExactResult r = exactSearch(Volumes{1}, Containers{{1, 1}}, &cancel);
+        QCOMPARE(r.outcome, ExactOutcome::Cancelled);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExactSearch)
+#include "tst_exactsearch.moc"

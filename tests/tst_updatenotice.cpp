@@ -1,0 +1,319 @@
+// The main window's checker timer, its Update Notifications item and the
+// update notice window, against a stand-in web service on 127.0.0.1.
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <mutex>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "online/checker.h"
+#include "online/checkertimer.h"
+#include "online/clientinfo.h"
+#include "online/newver.h"
+#include "online/webrequest.h"
+#include "support/recordinguserio.h"
+#include "testserver.h"
+
+namespace {
+const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
+
+void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoint& local) {
+    const QPoint global = w->mapToGlobal(local);
+    QMouseEvent e(type, QPointF(local), QPointF(global), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+class TestUpdateNotice : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+    TestServer server;
+    std::mutex mutex;
+    std::string answer;
+    int requests = 0;
+
+    void serve(const QString& text) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        answer = text.toStdString();
+    }
+    int requestCount() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return requests;
+    }
+    static QSettings store() { return QSettings(QStringLiteral("TORVANE"), Md5Hex(AppTitle)); }
+
+    // A notice as the checker timer makes it, for the version and address given.
+    static TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) {
+        LatestVersion = version;
+        LatestVersionURL = url;
+        return new TNewVer(mainWindow);
+    }
+
+private slots:
+    void initTestCase() {
+        server.http().Post(kCheckPath, [this](const httplib::Request&, httplib::Response& res) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++requests;
+            res.set_content(answer, "text/plain; charset=utf-8");
+        });
+        QVERIFY(server.start() > 0);
+        qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
+        TAppForm settle;  // reads the version block and AppTitle
+    }
+
+    void init() {
+        io = plat::RecordingUserIO();
+        ResetUpdateCheck();
+        ResetLanguage();
+        store().clear();
+        store().sync();
+        serve(
+            "<version>9.9</version>\r\n<url>https://www.torvane.com/dl/</url>\r\n\r\n<result>1</result>\r\n");
+        const std::lock_guard<std::mutex> lock(mutex);
+        requests = 0;
+    }
+
+    void cleanup() {
+        ResetUpdateCheck();
+        ResetLanguage();
+    }
+
+    void notificationsOffEnablesTheItemUnchecked() {
+        store().setValue("Settings/ShowUpdate", "0");
+        store().sync();
+        TAppForm form;
+        QVERIFY(!form.UpdateNotifications1->isEnabled());
+        QVERIFY(form.UpdateNotifications1->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(form.UpdateNotifications1->isEnabled(), 10000);
+        QVERIFY(!form.UpdateNotifications1->isChecked());
+        QVERIFY(!form.TimerChecker->isActive());
+        QVERIFY(!NewVer);
+        QCOMPARE(requestCount(), 0);
+    }
+
+    void newerVersionShowsTheNoticeOnce() {
+        TAppForm form;
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
+        QVERIFY(form.UpdateNotifications1->isEnabled());
+        QVERIFY(form.UpdateNotifications1->isChecked());
+        QVERIFY(!form.TimerChecker->isActive());
+        QCOMPARE(requestCount(), 1);
+        TNewVer* first = NewVer;
+        form.TimerCheckerTimer();  // a late tick changes nothing
+        QCOMPARE(NewVer.data(), first);
+        QCOMPARE(NewVer->Label2->text(), "Click to download " + VersionInfo.ProductName + " 9.9");
+    }
+
+    void importantNoticeComesFirst() {
+        serve(
+            "<version>9.9</version>\r\n<url>u</url>\r\n\r\n<result>1</result>\r\n\r\n"
+            "<important><a href='x'>Please update</a></important>\r\n");
+        TAppForm form;
+        QTRY_VERIFY_WITH_TIMEOUT(NewVer, 10000);
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text, QStringLiteral("<a href='x'>Please update</a>"));
+        QCOMPARE(io.messages[0].caption, QStringLiteral("IMPORTANT"));
+        QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
+    }
+
+    void itemWritesTheStateItShows() {
+        TAppForm form;
+        QTRY_VERIFY_WITH_TIMEOUT(form.UpdateNotifications1->isEnabled(), 10000);
+        for (const bool expected : {false, true, false}) {
+            form.UpdateNotifications1->trigger();
+            QCOMPARE(form.UpdateNotifications1->isChecked(), expected);
+            QCOMPARE(store().value("Settings/ShowUpdate").toString(), expected ? QString("1") : QString("0"));
+        }
+        QCOMPARE(ShowUpdateSetting, 1);
+    }
+
+    void closingTheWindowEndsAWaitingCheck() {
+        SilentListener silent;
+        qputenv("LOADRIX_SERVICE_HOST", silent.host().toLatin1());
+        {
+            TAppForm form;
+            form.show();
+            QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
+            form.close();
+            QVERIFY(CheckDone.load(std::memory_order_acquire));
+        }
+        qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
+    }
+
+    void placedInTheTopRightCorner() {
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(w->pos(), QPoint(screen.x() + screen.width() - 325, screen.y() + 5));
+        QCOMPARE(w->size(), QSize(320, 68));
+        QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);  // no taskbar entry
+        QVERIFY(w->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(!w->isVisible());  // shows itself on its first start tick
+        QTRY_VERIFY(w->isVisible());
+        QTRY_COMPARE(w->size(), QSize(320, 68));
+    }
+
+    void neverTakesTheFocus() {
+        TAppForm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", "", &form));
+        QTRY_VERIFY(w->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+    }
+
+    void linkTextWithoutLanguage() {
+        std::unique_ptr<TNewVer> w(makeNotice("", ""));
+        QCOMPARE(w->Label1->text(), QStringLiteral("UPDATE AVAILABLE"));
+        QCOMPARE(w->Label2->text(), "Click to download " + VersionInfo.ProductName + " ");
+    }
+
+    void textsFitInEveryLanguage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English") << "";
+        for (const char* l : {"French", "German", "Spanish", "Turkish"})
+            QTest::newRow(l) << QString::fromLatin1(l) + ".lang.txt";
+    }
+    void textsFitInEveryLanguage() {
+        QFETCH(QString, file);
+        if (!file.isEmpty()) LoadLanguageIn(kShipped, file, 1033);
+        std::unique_ptr<TNewVer> w(makeNotice("10.12", ""));
+        const QFontMetrics m1(w->Label1->font());
+        QVERIFY2(m1.horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
+                 qPrintable(w->Label1->text()));
+        QVERIFY(m1.height() <= w->Label1->height() + 2);
+        const QFontMetrics m2(w->Label2->font());
+        const QRect need = m2.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
+                                           Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
+        QVERIFY2(need.height() <= w->Label2->height(), qPrintable(w->Label2->text()));
+    }
+
+    void dragging_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("moves");
+        for (const char* c : {"NewVer", "Panel1", "Image1", "Label1", "Panel3"}) {
+            QTest::addRow("%s left", c) << c << int(Qt::LeftButton) << true;
+            QTest::addRow("%s middle", c) << c << int(Qt::MiddleButton) << true;
+            QTest::addRow("%s right", c) << c << int(Qt::RightButton) << false;
+        }
+        QTest::newRow("link") << "Label2" << int(Qt::LeftButton) << false;
+        QTest::newRow("beside the link") << "Panel2" << int(Qt::LeftButton) << false;
+        QTest::newRow("close button") << "Button1" << int(Qt::MiddleButton) << false;
+    }
+    void dragging() {
+        QFETCH(QString, control);
+        QFETCH(int, button);
+        QFETCH(bool, moves);
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", "https://www.torvane.com/dl/"));
+        w->TimerStart->stop();
+        w->show();
+        QWidget* target = control == w->objectName() ? w.get() : w->findChild<QWidget*>(control);
+        QVERIFY(target);
+        const QPoint before = w->pos();
+        const auto b = Qt::MouseButton(button);
+        const QPoint at(2, 2);
+        sendMouse(target, QEvent::MouseButtonPress, b, at);
+        sendMouse(target, QEvent::MouseMove, b, at + QPoint(-30, 40));
+        sendMouse(target, QEvent::MouseButtonRelease, b, at + QPoint(-30, 40));
+        QCOMPARE(w->pos(), moves ? before + QPoint(-30, 40) : before);
+        QVERIFY(!w->dragging);
+        // After the release further moves do nothing.
+        sendMouse(target, QEvent::MouseMove, b, at + QPoint(10, 10));
+        QCOMPARE(w->pos(), moves ? before + QPoint(-30, 40) : before);
+    }
+
+    void linkOpensOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("shellSucceeds");
+        QTest::newRow("https") << "https://www.torvane.com/dl/"
+                               << "https://www.torvane.com/dl/" << true;
+        QTest::newRow("shell fails") << "http://www.torvane.com/dl/"
+                                     << "http://www.torvane.com/dl/" << false;
+        QTest::newRow("empty") << "" << MakerSiteAddress() << true;
+        QTest::newRow("file") << "file:///etc/passwd" << MakerSiteAddress() << true;
+        QTest::newRow("command") << "javascript:alert(1)" << MakerSiteAddress() << true;
+    }
+    void linkOpensOnlyWebAddresses() {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        QFETCH(bool, shellSucceeds);
+        io.openUrlResult = shellSucceeds;
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", url));
+        QTRY_VERIFY(w->isVisible());
+        sendMouse(w->Label2, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
+        sendMouse(w->Label2, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
+        QCOMPARE(io.openedUrls.size(), 1);
+        QCOMPARE(io.openedUrls[0].toString(), opened);
+        QVERIFY(!w->isVisible());
+    }
+
+    void closeButtonHides() {
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        QTRY_VERIFY(w->isVisible());
+        w->Button1->click();
+        QVERIFY(!w->isVisible());
+        QVERIFY(io.openedUrls.isEmpty());
+    }
+
+    void closesItselfOnTheEleventhTick() {
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        QCOMPARE(w->TimerClose->interval(), 1000);
+        QTRY_VERIFY(w->isVisible());
+        w->TimerClose->stop();
+        for (int tick = 1; tick <= 10; ++tick) w->TimerCloseTimer();
+        QVERIFY(w->isVisible());
+        w->TimerCloseTimer();
+        QVERIFY(w->isVisible());  // shrinking out of view first
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(CloseCountdown, 0);
+    }
+
+    void linkColourFollowsTheMouse() {
+        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        QTRY_VERIFY(w->isVisible());
+        QTRY_COMPARE(w->size(), QSize(320, 68));
+        QCursor::setPos(w->Label2->mapToGlobal(w->Label2->rect().center()));
+        w->TimerLinkTimer();
+        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+                 QApplication::palette().color(QPalette::Highlight));
+        QCursor::setPos(w->Label2->mapToGlobal(QPoint(w->Label2->width(), 0)));  // right edge is outside
+        w->TimerLinkTimer();
+        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+                 QApplication::palette().color(QPalette::WindowText));
+    }
+
+    // Renders the notice over the main window for a look when
+    // LOADRIX_SCREENSHOT_DIR is set.
+    void screenshot() {
+        const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
+        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR not set");
+        for (const QString& lang : {QString(), QStringLiteral("French"), QStringLiteral("German"),
+                                    QStringLiteral("Spanish"), QStringLiteral("Turkish")}) {
+            ResetLanguage();
+            if (!lang.isEmpty()) LoadLanguageIn(kShipped, lang + ".lang.txt", 1033);
+            std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+            QTRY_VERIFY(w->isVisible());
+            QTRY_COMPARE(w->size(), QSize(320, 68));
+            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + ".png");
+        }
+    }
+};
+
+QTEST_MAIN(TestUpdateNotice)
+#include "tst_updatenotice.moc"

@@ -1,0 +1,83 @@
+// Pictures of the windows for a look by eye; not a test, so not run by
+// ctest. Run it by hand, at 96 DPI and (QT_SCALE_FACTOR=1.5) at 144 DPI:
+//
+//   LOADRIX_SCREENSHOT_DIR=/tmp/shots build/tests/windowshots
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "i18n/translateform.h"
+#include "support/recordinguserio.h"
+
+namespace {
+const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
+}
+
+class WindowShots : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+    QString dir;
+
+private slots:
+    void initTestCase() {
+        dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
+        if (dir.isEmpty()) QSKIP("LOADRIX_SCREENSHOT_DIR is not set");
+    }
+    void cleanup() { ResetLanguage(); }
+
+    void mainWindow() {
+        TAppForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.grab().save(dir + "/main-empty.png"));
+        form.Button3Click();
+        form.Button1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-sample.png"));
+    }
+
+    void languageWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("German") << "German"
+                                << "de";
+        QTest::newRow("French") << "French"
+                                << "fr";
+        QTest::newRow("Turkish") << "Turkish"
+                                 << "tr";
+        QTest::newRow("Spanish") << "Spanish"
+                                 << "es";
+    }
+    void languageWindow() {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        LoadLanguageIn(kShipped, language + ".lang.txt", 1033);
+        LanguageHost host;
+        host.setLanguageFile = [](const QString&) {};
+        host.endApplication = [] {};
+        host.executablePath = QStringLiteral("/bin/true");
+        auto w = std::make_unique<TTranslateForm>(host);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (QLabel* label : {w->Label1, w->Label2})
+            if (label->sizeHint().width() > label->width())
+                qWarning("cut off: %s", qPrintable(label->text()));
+        QVERIFY(w->grab().save(dir + "/language-" + code + ".png"));
+        if (code != "de") return;
+        w->ComboBox1->showPopup();
+        QWidget* popup = w->ComboBox1->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->grab().save(dir + "/language-de-list.png"));
+        w->ComboBox1->hidePopup();
+    }
+};
+
+QTEST_MAIN(WindowShots)
+#include "windowshots.moc"
