@@ -15,6 +15,7 @@
 #include "planning/gridcells.h"
 #include "planning/listing.h"
 #include "planning/searchkernel.h"
+#include "planning/searchpool.h"
 #include "planning/tables.h"
 #include "platform/locale.h"
 #include "platform/rtlerror.h"
@@ -119,17 +120,23 @@ int run(const plan::Options& options) {
 
     const auto L = std::int32_t(tables::entryCount(loads));
     const auto C = std::int32_t(tables::entryCount(containers));
-    FixedTableSource source(loads, containers);
-    RandomSource random(options.seed ? *options.seed : RandomSource::freshSeed());
-    SearchKernel kernel(source, fs, random);
+    // The window's search: attempts on every core, or on one searcher when a
+    // seed is given, so that the run can be repeated exactly.
+    SearchPool::Options poolOptions;
+    poolOptions.searchers = options.seed ? 1 : 0;
+    poolOptions.lowPriority = false;  // the planner is the job in the foreground
+    poolOptions.stopFlag = &interrupted;
+    SearchPool pool(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
+                    poolOptions);
     const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
     Progress progress;
-    bool complete = false;
-    while (!interrupted.load(std::memory_order_relaxed)) {
-        complete = kernel.attempt(L, C);
-        if (complete || deadline.hasExpired()) break;
-        progress.update(kernel.attempts());
+    pool.start();
+    while (!pool.wait(std::chrono::milliseconds(50))) {
+        if (deadline.hasExpired()) pool.stop();
+        progress.update(pool.attemptsStarted());
     }
+    const SearchOutcome found = pool.outcome();
+    const bool complete = found.complete;
     progress.finish();
     if (!complete) {
         // An incomplete plan is not written: a script must not take it for one.
@@ -140,7 +147,7 @@ int run(const plan::Options& options) {
         return plan::ExitNoPlan;
     }
 
-    const planning::Listing listing = planning::listAssignment(kernel.containers(), C, containers, fs);
+    const planning::Listing listing = planning::listAssignment(found.containers, C, containers, fs);
     const QByteArray bytes = exchange::csvFileBytes(
         exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
     if (options.outputPath.isEmpty()) {

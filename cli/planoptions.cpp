@@ -98,7 +98,7 @@ QString usageText() {
         "  CONTAINERS.csv        name, volume limit, load limit per line\n"
         "  -o, --output FILE     write the results to FILE (default: standard output)\n"
         "  --time-limit SECONDS  give up after this long (default: 60)\n"
-        "  --seed N              start the random search from N, to repeat a run\n"
+        "  --seed N              search on one thread from seed N, so a run can be repeated\n"
         "  -h, --help            show this text\n"
         "  --version             show the version\n"
         "\n"

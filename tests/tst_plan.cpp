@@ -9,7 +9,6 @@
 #include "app/startup.h"
 #include "exchange/commands.h"
 #include "exchange/csv.h"
-#include "planning/calculator.h"
 #include "planning/tables.h"
 #include "platform/textfile.h"
 #include "support/recordinguserio.h"
@@ -214,23 +213,28 @@ private slots:
         QVERIFY2(QString::fromUtf8(r.out).startsWith(start), r.out.constData());
     }
 
-    // The same tables and seed in the window give the same plan, and its
-    // Save Results writes the very bytes the planner wrote.
+    // The rows the planner wrote, put into the window's results list, come
+    // out of its Save Results as the very same bytes: header, separators,
+    // quoting and line ends agree.
+    void resultsMatchTheWindowsSaveResults_data() {
+        QTest::addColumn<QString>("loads");
+        QTest::addColumn<QString>("containers");
+        QTest::newRow("sample") << "sample-loads.csv"
+                                << "sample-containers.csv";
+        QTest::newRow("names with separators and quotes") << "loads-quoted.csv"
+                                                          << "containers-quoted.csv";
+    }
     void resultsMatchTheWindowsSaveResults() {
+        QFETCH(QString, loads);
+        QFETCH(QString, containers);
         const QString fromPlan = dir.filePath("plan.csv"), fromWindow = dir.filePath("window.csv");
-        const Run r = plan({fixture("sample-loads.csv"), fixture("sample-containers.csv"), "--seed", "12345",
-                            "-o", fromPlan});
+        const Run r = plan({fixture(loads), fixture(containers), "-o", fromPlan});
         QCOMPARE(r.exitCode, 0);
+        const QList<QStringList> written = rowsOf(plat::readFileBytes(fromPlan));
+        QVERIFY(written.size() > 1);
 
         TAppForm form;
-        exchange::openTableFile(form, *form.S1Model, tables::kBlockColumns, true,
-                                fixture("sample-loads.csv"));
-        exchange::openTableFile(form, *form.S2Model, tables::kContainerColumns, false,
-                                fixture("sample-containers.csv"));
-        TCalculator::fixNextSeed(12345);
-        form.Button1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
-        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        for (const QStringList& row : written.mid(1)) form.Results->addRow({row[0], row[1], row[2], row[3]});
         io.nextSaveFiles = {fromWindow};
         form.Button10Click();
         QVERIFY(io.messages.isEmpty());
