@@ -468,8 +468,7 @@ void TAppForm::FormCreate() {
     // Thumb tracking: the grids scroll while the thumb is dragged.
     S1->verticalScrollBar()->setTracking(true);
     S2->verticalScrollBar()->setTracking(true);
-    // The tables scroll sideways by whole columns, so a scrolled table never
-    // shows a sliver of a cut-off column at its left edge.
+    // The tables scroll sideways by whole columns, whatever the style prefers.
     S1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     S2->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
 
@@ -630,10 +629,16 @@ void TAppForm::selectFirstWidthCell(QTableView* grid) {
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(0);
     grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    // Column 1 leftmost: the scroll bar counts columns or pixels, by mode.
-    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+    // Column 1 leftmost, when the columns from 1 on can fill the view: a
+    // table that cannot scroll that far would otherwise stop part-way and
+    // show a sliver of the cut-off names at its left edge.
+    const QHeaderView* header = grid->horizontalHeader();
+    const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
+    // The scroll bar counts columns or pixels, by mode.
+    grid->horizontalScrollBar()->setValue(!fills ? 0
+                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
                                               ? 1
-                                              : grid->horizontalHeader()->sectionPosition(1));
+                                              : header->sectionPosition(1));
 }
 
 void TAppForm::widenColumnsForEntries() {
