@@ -175,6 +175,7 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     Results = new ResultsModel(this);
     buildLayout();
     buildMenus();
+    nameControls();
     exchange::installOpenOnDrop(*this);
     FormCreate();
     // The client area below the menu bar; the menu bar's height is known
@@ -189,6 +190,59 @@ TAppForm::~TAppForm() {
         calculator_ = nullptr;
     }
     StopUpdateCheck(1000);
+}
+
+void TAppForm::nameControls() {
+    const std::pair<QObject*, const char*> named[] = {
+        {Panel6, "Panel6"},
+        {Button1, "Button1"},
+        {Button3, "Button3"},
+        {Button10, "Button10"},
+        {Button2, "Button2"},
+        {Button6, "Button6"},
+        {Button7, "Button7"},
+        {Button4, "Button4"},
+        {Button8, "Button8"},
+        {Button9, "Button9"},
+        {Panel2, "Panel2"},
+        {Panel3, "Panel3"},
+        {Panel4, "Panel4"},
+        {Splitter1, "Splitter1"},
+        {Splitter2, "Splitter2"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label5, "Label5"},
+        {Image1, "Image1"},
+        {Image2, "Image2"},
+        {S1, "S1"},
+        {S2, "S2"},
+        {S1Model, "S1Model"},
+        {S2Model, "S2Model"},
+        {ListView1, "ListView1"},
+        {Results, "Results"},
+        {ProgressBar1, "ProgressBar1"},
+        {StatusBar1, "StatusBar1"},
+        {StatusPanels[0], "StatusPanel0"},
+        {StatusPanels[1], "StatusPanel1"},
+        {StatusPanels[2], "StatusPanel2"},
+        {File1, "File1"},
+        {Help1, "Help1"},
+        {Exit1, "Exit1"},
+        {Help2, "Help2"},
+        {UpdateNotifications1, "UpdateNotifications1"},
+        {Language1, "Language1"},
+        {SendFeedback1, "SendFeedback1"},
+        {About1, "About1"},
+        {PopupMenu1, "PopupMenu1"},
+        {PopupMenu2, "PopupMenu2"},
+        {Copy1, "Copy1"},
+        {Paste1, "Paste1"},
+        {Copy2, "Copy2"},
+        {Paste2, "Paste2"},
+        {TimerChecker, "TimerChecker"},
+    };
+    for (const auto& [object, name] : named)
+        if (object) object->setObjectName(QLatin1String(name));
 }
 
 void TAppForm::abortCalculation(QDeadlineTimer deadline) {

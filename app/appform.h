@@ -19,12 +19,19 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TCalculator;
+class TAppForm;
+
+namespace exchange {
+void saveResultsCommand(TAppForm& form);
+void installOpenOnDrop(TAppForm& form);
+}  // namespace exchange
+void CheckerTimerTick(TAppForm& form);
+void UpdateNotificationsClick(TAppForm& form);
 
 // The main window: the two tables with their buttons, the calculation
 // buttons, the results list, a progress bar, the status bar and the menus.
-// The table operations the calculator and the file commands use are public
-// methods; the controls are public fields as well, so the features that
-// build on this window (and their tests) reach them directly.
+// The table operations the file commands use are public methods; the
+// controls are private, named by objectName (tests find them by name).
 class TAppForm : public QMainWindow, private CalculatorView {
     Q_OBJECT
 public:
@@ -99,7 +106,34 @@ public:
     // True from a click on Calculate until the calculation has ended.
     bool calculationActive() const;
 
-    // ---- controls ----
+    // Dialog filters set at start-up; the file last chosen in each dialog.
+    QString OpenDialogFilter;
+    QString SaveDialogFilter;
+    QString OpenDialogFile;
+    QString SaveDialogFile;
+
+    // Errors reported while the window was created (also shown to the user).
+    QStringList startupErrors;
+
+signals:
+    // Emitted when a calculation has fully ended (worker gone).
+    void calculationFinished();
+    // A status-bar panel got a new text.
+    void statusTextChanged(int panel, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The commands that work on this window's controls.
+    friend void exchange::saveResultsCommand(TAppForm& form);
+    friend void exchange::installOpenOnDrop(TAppForm& form);
+    friend void CheckerTimerTick(TAppForm& form);
+    friend void UpdateNotificationsClick(TAppForm& form);
+
+    // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
     QPushButton* Button1 = nullptr;   // Calculate / STOP
     QPushButton* Button3 = nullptr;   // Sample Values
@@ -145,28 +179,9 @@ public:
     QAction* Paste2 = nullptr;
     QTimer* TimerChecker = nullptr;
 
-    // Dialog filters set at start-up; the file last chosen in each dialog.
-    QString OpenDialogFilter;
-    QString SaveDialogFilter;
-    QString OpenDialogFile;
-    QString SaveDialogFile;
-
-    // Errors reported while the window was created (also shown to the user).
-    QStringList startupErrors;
-
-signals:
-    // Emitted when a calculation has fully ended (worker gone).
-    void calculationFinished();
-    // A status-bar panel got a new text.
-    void statusTextChanged(int panel, const QString& text);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormCreate();
+    // Sets every control's objectName to its name above.
+    void nameControls();
     void buildLayout();
     enum class TableSide { Loads, Containers };
     // One table with its caption, and the column of picture and buttons beside it.

@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "platform/files.h"
+#include "support/formparts.h"
 #include "support/recordinguserio.h"
 
 namespace {
@@ -541,7 +542,7 @@ private slots:
                 ++opened;
                 AboutBox->BitBtn1->click();
             });
-            form.About1->trigger();  // returns when the window has closed
+            part<QAction>(form, "About1")->trigger();  // returns when the window has closed
             flushDeletes();
             QVERIFY(AboutBox.isNull());
         }

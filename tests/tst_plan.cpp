@@ -11,6 +11,7 @@
 #include "exchange/csv.h"
 #include "planning/tables.h"
 #include "platform/textfile.h"
+#include "support/formparts.h"
 #include "support/recordinguserio.h"
 
 namespace {
@@ -234,7 +235,8 @@ private slots:
         QVERIFY(written.size() > 1);
 
         TAppForm form;
-        for (const QStringList& row : written.mid(1)) form.Results->addRow({row[0], row[1], row[2], row[3]});
+        for (const QStringList& row : written.mid(1))
+            part<ResultsModel>(form, "Results")->addRow({row[0], row[1], row[2], row[3]});
         io.nextSaveFiles = {fromWindow};
         form.Button10Click();
         QVERIFY(io.messages.isEmpty());
