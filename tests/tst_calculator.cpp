@@ -325,6 +325,7 @@ private slots:
     }
 
     // A stop while loads are partly placed lists the last attempt's placements.
+    // The stop waits for the first attempt: one before it lists nothing.
     void stopListsThePartialAttempt() {
         TAppForm form;
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
