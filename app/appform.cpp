@@ -36,6 +36,7 @@
 #include "online/checkertimer.h"
 #include "online/feedbackform.h"
 #include "planning/calculator.h"
+#include "planning/griddelegate.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
@@ -43,8 +44,6 @@
 #include "platform/locale.h"
 #include "platform/rtlerror.h"
 #include "platform/userio.h"
-
-TAppForm* AppForm = nullptr;
 
 // The resources live in a static library: make sure they are registered
 // before the first icon is loaded.
@@ -56,16 +55,26 @@ void ensureResources() {
     (void)done;
 }
 
-QIcon appImage(int index) {
+QIcon appImage(AppImage image) {
+    const int index = int(image);
     // Rendered once per image: the calculator's hand-overs switch images on
     // every run.
     static QHash<int, QIcon> rendered;
     if (const auto it = rendered.constFind(index); it != rendered.constEnd()) return *it;
     ensureResources();
     static const QHash<int, QString> names = {
-        {0, "exit"},        {1, "help"},        {3, "feedback"}, {4, "flag"},
-        {5, "about"},       {11, "Item6"},      {12, "Item7"},   {48, "database"},
-        {49, "sign-right"}, {50, "sign-error"}, {51, "save48"},  {52, "saveblack48"},
+        {int(AppImage::Exit), "exit"},
+        {int(AppImage::Help), "help"},
+        {int(AppImage::Feedback), "feedback"},
+        {int(AppImage::Language), "flag"},
+        {int(AppImage::About), "about"},
+        {int(AppImage::Clear), "Item6"},
+        {int(AppImage::Open), "Item7"},
+        {int(AppImage::SampleValues), "database"},
+        {int(AppImage::Calculate), "sign-right"},
+        {int(AppImage::Stop), "sign-error"},
+        {int(AppImage::Save), "save48"},
+        {int(AppImage::SaveDisabled), "saveblack48"},
     };
     const QString name = names.value(index);
     if (name.isEmpty()) return QIcon();
@@ -88,7 +97,7 @@ QWidget* withMargins(QWidget* inner, int left, int top, int right, int bottom) {
     return box;
 }
 
-QToolButton* smallButton(int image) {
+QToolButton* smallButton(AppImage image) {
     auto* b = new QToolButton;
     b->setFixedSize(24, 24);
     b->setIcon(appImage(image));
@@ -97,7 +106,7 @@ QToolButton* smallButton(int image) {
     return b;
 }
 
-QPushButton* bigButton(const QString& text, int image) {
+QPushButton* bigButton(const QString& text, AppImage image) {
     auto* b = new QPushButton(text);
     b->setFixedSize(140, 30);
     b->setIcon(appImage(image));
@@ -161,12 +170,12 @@ QTableView* makeGrid(GridModel* model, QWidget* parent, const QFont& font) {
 
 TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     ensureResources();
-    AppForm = this;
     S1Model = new GridModel(tables::kBlockColumns, this);
     S2Model = new GridModel(tables::kContainerColumns, this);
     Results = new ResultsModel(this);
     buildLayout();
     buildMenus();
+    nameControls();
     exchange::installOpenOnDrop(*this);
     FormCreate();
     // The client area below the menu bar; the menu bar's height is known
@@ -181,7 +190,59 @@ TAppForm::~TAppForm() {
         calculator_ = nullptr;
     }
     StopUpdateCheck(1000);
-    if (AppForm == this) AppForm = nullptr;
+}
+
+void TAppForm::nameControls() {
+    const std::pair<QObject*, const char*> named[] = {
+        {Panel6, "Panel6"},
+        {Button1, "Button1"},
+        {Button3, "Button3"},
+        {Button10, "Button10"},
+        {Button2, "Button2"},
+        {Button6, "Button6"},
+        {Button7, "Button7"},
+        {Button4, "Button4"},
+        {Button8, "Button8"},
+        {Button9, "Button9"},
+        {Panel2, "Panel2"},
+        {Panel3, "Panel3"},
+        {Panel4, "Panel4"},
+        {Splitter1, "Splitter1"},
+        {Splitter2, "Splitter2"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label5, "Label5"},
+        {Image1, "Image1"},
+        {Image2, "Image2"},
+        {S1, "S1"},
+        {S2, "S2"},
+        {S1Model, "S1Model"},
+        {S2Model, "S2Model"},
+        {ListView1, "ListView1"},
+        {Results, "Results"},
+        {ProgressBar1, "ProgressBar1"},
+        {StatusBar1, "StatusBar1"},
+        {StatusPanels[0], "StatusPanel0"},
+        {StatusPanels[1], "StatusPanel1"},
+        {StatusPanels[2], "StatusPanel2"},
+        {File1, "File1"},
+        {Help1, "Help1"},
+        {Exit1, "Exit1"},
+        {Help2, "Help2"},
+        {UpdateNotifications1, "UpdateNotifications1"},
+        {Language1, "Language1"},
+        {SendFeedback1, "SendFeedback1"},
+        {About1, "About1"},
+        {PopupMenu1, "PopupMenu1"},
+        {PopupMenu2, "PopupMenu2"},
+        {Copy1, "Copy1"},
+        {Paste1, "Paste1"},
+        {Copy2, "Copy2"},
+        {Paste2, "Paste2"},
+        {TimerChecker, "TimerChecker"},
+    };
+    for (const auto& [object, name] : named)
+        if (object) object->setObjectName(QLatin1String(name));
 }
 
 void TAppForm::abortCalculation(QDeadlineTimer deadline) {
@@ -191,6 +252,33 @@ void TAppForm::abortCalculation(QDeadlineTimer deadline) {
     // hand-over in progress still needs this thread's event loop.
     while (!calculator_->wait(10) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QWidget* TAppForm::buildTableSide(TableSide which, const QFont& gridFont) {
+    // The load side has its picture column on the left, the container side
+    // on the right, each next to the window's edge.
+    const bool loads = which == TableSide::Loads;
+    auto* side = new QWidget;
+    auto* row = new QHBoxLayout(side);
+    row->setContentsMargins(loads ? 3 : 0, 3, loads ? 0 : 3, 0);
+    row->setSpacing(0);
+    auto* column = new QWidget;
+    auto* inner = new QVBoxLayout(column);
+    inner->setContentsMargins(0, 0, loads ? 0 : 2, 0);
+    inner->setSpacing(0);
+    QLabel*& caption = loads ? Label1 : Label2;
+    caption = new QLabel(loads ? QStringLiteral("List of Loads:") : QStringLiteral("List of Containers:"));
+    inner->addWidget(withMargins(caption, 3, 3, 3, 3));
+    QTableView*& grid = loads ? S1 : S2;
+    grid = makeGrid(loads ? S1Model : S2Model, column, gridFont);
+    grid->installEventFilter(this);
+    inner->addWidget(grid, 1);
+    QWidget* pictures = loads ? sidePanel(Image1, QStringLiteral("loads64"), Button2, Button6, Button7)
+                              : sidePanel(Image2, QStringLiteral("containers64"), Button4, Button8, Button9);
+    if (loads) row->addWidget(pictures);
+    row->addWidget(column, 1);
+    if (!loads) row->addWidget(pictures);
+    return side;
 }
 
 void TAppForm::buildLayout() {
@@ -208,8 +296,8 @@ void TAppForm::buildLayout() {
     auto* top = new QHBoxLayout(Panel6);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    Button3 = bigButton(QStringLiteral("Sample Values"), 48);
-    Button1 = bigButton(QStringLiteral("Calculate"), 49);
+    Button3 = bigButton(QStringLiteral("Sample Values"), AppImage::SampleValues);
+    Button1 = bigButton(QStringLiteral("Calculate"), AppImage::Calculate);
     top->addWidget(withMargins(Button3, 3, 3, 3, 3));
     top->addWidget(withMargins(Button1, 0, 3, 3, 3));
     top->addStretch(1);
@@ -227,12 +315,12 @@ void TAppForm::buildLayout() {
     upper->addWidget(Splitter2);
     Panel2->installEventFilter(this);
 
-    Button2 = smallButton(11);
-    Button6 = smallButton(12);
-    Button7 = smallButton(51);
-    Button4 = smallButton(11);
-    Button8 = smallButton(12);
-    Button9 = smallButton(51);
+    Button2 = smallButton(AppImage::Clear);
+    Button6 = smallButton(AppImage::Open);
+    Button7 = smallButton(AppImage::Save);
+    Button4 = smallButton(AppImage::Clear);
+    Button8 = smallButton(AppImage::Open);
+    Button9 = smallButton(AppImage::Save);
     Button2->setToolTip(QStringLiteral("Clear"));
     Button6->setToolTip(QStringLiteral("Open"));
     Button7->setToolTip(QStringLiteral("Save"));
@@ -240,38 +328,9 @@ void TAppForm::buildLayout() {
     Button8->setToolTip(QStringLiteral("Open"));
     Button9->setToolTip(QStringLiteral("Save"));
 
-    Panel3 = new QWidget;
-    auto* loadSide = new QHBoxLayout(Panel3);
-    loadSide->setContentsMargins(3, 3, 0, 0);
-    loadSide->setSpacing(0);
-    loadSide->addWidget(sidePanel(Image1, QStringLiteral("loads64"), Button2, Button6, Button7));
-    auto* panel5 = new QWidget;
-    auto* p5 = new QVBoxLayout(panel5);
-    p5->setContentsMargins(0, 0, 0, 0);
-    p5->setSpacing(0);
-    Label1 = new QLabel(QStringLiteral("List of Loads:"));
-    p5->addWidget(withMargins(Label1, 3, 3, 3, 3));
-    S1 = makeGrid(S1Model, panel5, f);
-    S1->installEventFilter(this);
-    p5->addWidget(S1, 1);
-    loadSide->addWidget(panel5, 1);
+    Panel3 = buildTableSide(TableSide::Loads, f);
     Splitter2->addWidget(Panel3);
-
-    Panel4 = new QWidget;
-    auto* boxSide = new QHBoxLayout(Panel4);
-    boxSide->setContentsMargins(0, 3, 3, 0);
-    boxSide->setSpacing(0);
-    auto* panel7 = new QWidget;
-    auto* p7 = new QVBoxLayout(panel7);
-    p7->setContentsMargins(0, 0, 2, 0);
-    p7->setSpacing(0);
-    Label2 = new QLabel(QStringLiteral("List of Containers:"));
-    p7->addWidget(withMargins(Label2, 3, 3, 3, 3));
-    S2 = makeGrid(S2Model, panel7, f);
-    S2->installEventFilter(this);
-    p7->addWidget(S2, 1);
-    boxSide->addWidget(panel7, 1);
-    boxSide->addWidget(sidePanel(Image2, QStringLiteral("containers64"), Button4, Button8, Button9));
+    Panel4 = buildTableSide(TableSide::Containers, f);
     Splitter2->addWidget(Panel4);
 
     // Lower area: the results.
@@ -289,7 +348,7 @@ void TAppForm::buildLayout() {
     p10->addWidget(withMargins(Label5, 64, 3, 64, 3), 1);
     Button10 = new QPushButton(QStringLiteral("Save Results"));
     Button10->setFixedSize(140, 30);
-    Button10->setIcon(appImage(52));
+    Button10->setIcon(appImage(AppImage::SaveDisabled));
     Button10->setIconSize(QSize(22, 22));
     Button10->setEnabled(false);
     p10->addWidget(Button10);
@@ -373,9 +432,9 @@ void TAppForm::buildLayout() {
 
 void TAppForm::buildMenus() {
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    Exit1 = File1->addAction(appImage(0), QStringLiteral("Exit"));
+    Exit1 = File1->addAction(appImage(AppImage::Exit), QStringLiteral("Exit"));
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help2 = Help1->addAction(appImage(1), QStringLiteral("Online Help"));
+    Help2 = Help1->addAction(appImage(AppImage::Help), QStringLiteral("Online Help"));
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help1->addSeparator();
     UpdateNotifications1 = Help1->addAction(QStringLiteral("Update Notifications"));
@@ -383,9 +442,9 @@ void TAppForm::buildMenus() {
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     Help1->addSeparator();
-    Language1 = Help1->addAction(appImage(4), QStringLiteral("Language..."));
-    SendFeedback1 = Help1->addAction(appImage(3), QStringLiteral("Send &Feedback..."));
-    About1 = Help1->addAction(appImage(5), QStringLiteral("&About..."));
+    Language1 = Help1->addAction(appImage(AppImage::Language), QStringLiteral("Language..."));
+    SendFeedback1 = Help1->addAction(appImage(AppImage::Feedback), QStringLiteral("Send &Feedback..."));
+    About1 = Help1->addAction(appImage(AppImage::About), QStringLiteral("&About..."));
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     // The item's check mark flips before triggered arrives; the handler
@@ -535,12 +594,6 @@ double TAppForm::BlockVolume(qint64 hangisi) const {
 QString TAppForm::ContainerName(qint64 hangisi) const {
     return S2Model->cell(tables::kContainerName, hangisi);
 }
-double TAppForm::ContainerVolume(qint64 hangisi) const {
-    return tables::containerVolume(S2Model->cells(), hangisi, AppFormatSettings);
-}
-std::int32_t TAppForm::BlockLimitOfContainer(qint64 hangisi) const {
-    return tables::blockLimitOfContainer(S2Model->cells(), hangisi);
-}
 double TAppForm::TotalBlockVolume() const {
     return tables::totalBlockVolume(S1Model->cells(), AppFormatSettings);
 }
@@ -559,26 +612,15 @@ void TAppForm::HacimHesapla(qint64 SatirNo) {
 }
 
 void TAppForm::TotalBlockVolumeDegisti() {
-    setStatusText(1, plat::formatS(Translate("Total Load Volume: %s"),
-                                   plat::floatToStr(TotalBlockVolume(), plat::defaultFormatSettings())));
+    setStatusText(LoadTotalPanel,
+                  plat::formatS(Translate("Total Load Volume: %s"),
+                                plat::floatToStr(TotalBlockVolume(), plat::defaultFormatSettings())));
 }
 
 void TAppForm::TotalContainerVolumeDegisti() {
-    setStatusText(2, plat::formatS(Translate("Total Container Volume: %s"),
-                                   plat::floatToStr(TotalContainerVolume(), plat::defaultFormatSettings())));
-}
-
-bool TAppForm::ContainerDolumu(qint64 hangisi) const {
-    const TContainer& c = Containers[int(hangisi - 1)];
-    return c.TotalBlocks == c.MaxBlocks;
-}
-
-void TAppForm::BlockYuklendi(qint64 hangisi) {
-    LoadedBlocks.append(QString::number(hangisi));
-}
-
-bool TAppForm::BlockZatenYuklendimi(qint64 hangisi) const {
-    return LoadedBlocks.contains(QString::number(hangisi));
+    setStatusText(ContainerTotalPanel,
+                  plat::formatS(Translate("Total Container Volume: %s"),
+                                plat::floatToStr(TotalContainerVolume(), plat::defaultFormatSettings())));
 }
 
 int TAppForm::ScaleDimensionAt(int X, int pixelsPerInch) {
@@ -626,7 +668,31 @@ void TAppForm::Button4Click() {
 }
 
 void TAppForm::Button3Click() {
-    fillSampleValues(*this);
+    planning::writeSampleValues(*S1Model, *S2Model, AppFormatSettings);
+    TotalBlockVolumeDegisti();
+    TotalContainerVolumeDegisti();
+    // Names shown in full, before the scroll puts column 1 at the left edge.
+    widenColumnsForEntries();
+    selectFirstWidthCell(S1);
+    selectFirstWidthCell(S2);
+}
+
+void TAppForm::selectFirstWidthCell(QTableView* grid) {
+    const QModelIndex first = grid->model()->index(0, 1);
+    grid->setCurrentIndex(first);
+    grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(0);
+    grid->scrollTo(first, QAbstractItemView::PositionAtTop);
+    // Column 1 leftmost, when the columns from 1 on can fill the view: a
+    // table that cannot scroll that far would otherwise stop part-way and
+    // show a sliver of the cut-off names at its left edge.
+    const QHeaderView* header = grid->horizontalHeader();
+    const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
+    // The scroll bar counts columns or pixels, by mode.
+    grid->horizontalScrollBar()->setValue(!fills ? 0
+                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                                              ? 1
+                                              : header->sectionPosition(1));
 }
 
 void TAppForm::widenColumnsForEntries() {
@@ -649,7 +715,7 @@ void TAppForm::Button1Click() {
             calculatorEnded();
         }
         StopRequested.store(false, std::memory_order_release);
-        calculator_ = new TCalculator(this);
+        calculator_ = new TCalculator(*this, AppFormatSettings);
         // Each worker's end concerns only that worker: a late signal of one
         // ended here already must not touch the next.
         const QPointer<TCalculator> started = calculator_;
@@ -660,6 +726,45 @@ void TAppForm::Button1Click() {
     } else {
         StopRequested.store(true, std::memory_order_release);
     }
+}
+
+void TAppForm::showBusyLook() {
+    Button1->setText(Translate(QStringLiteral("STOP")));
+    Button1->setIcon(appImage(AppImage::Stop));
+    setStatusText(CalculatorPanel, Translate(QStringLiteral("Calculating all possibilities...")));
+    ProgressBar1->setRange(0, 0);  // marquee
+    ProgressBar1->setVisible(true);
+}
+
+void TAppForm::showIdleLook() {
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
+    Button1->setText(Translate(QStringLiteral("Calculate")));
+    Button1->setIcon(appImage(AppImage::Calculate));
+    Button10->setEnabled(true);
+    Button10->setIcon(appImage(AppImage::Save));
+}
+
+void TAppForm::showWarning(const QString& text) {
+    plat::userIO().messageBox(this, text, Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning,
+                              plat::MbOk);
+}
+
+void TAppForm::clearResults() {
+    ResultsModel::resetSortState();
+    Results->clear();
+}
+
+void TAppForm::addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) {
+    Results->addRows(rows, fills);
+}
+
+void TAppForm::setBusyCursor() {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void TAppForm::restoreCursor() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 void TAppForm::calculatorEnded() {

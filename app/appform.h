@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "planning/calculatorview.h"
 #include "planning/grid.h"
 #include "planning/results.h"
 
@@ -18,37 +19,37 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TCalculator;
+class TAppForm;
+
+namespace exchange {
+void saveResultsCommand(TAppForm& form);
+void installOpenOnDrop(TAppForm& form);
+}  // namespace exchange
+void CheckerTimerTick(TAppForm& form);
+void UpdateNotificationsClick(TAppForm& form);
 
 // The main window: the two tables with their buttons, the calculation
 // buttons, the results list, a progress bar, the status bar and the menus.
-// The table operations the calculator and the file commands use are public
-// methods; the controls are public fields as well, so the features that
-// build on this window (and their tests) reach them directly.
-class TAppForm : public QMainWindow {
+// The table operations the file commands use are public methods; the
+// controls are private, named by objectName (tests find them by name).
+class TAppForm : public QMainWindow, private CalculatorView {
     Q_OBJECT
 public:
     explicit TAppForm(QWidget* parent = nullptr);
     ~TAppForm() override;
 
-    // ---- table accessors (UI thread) ----
-    qint64 BlockSayisi() const;
-    qint64 ContainerSayisi() const;
+    // ---- table accessors (UI thread); hangisi = which one (a data row) ----
+    qint64 BlockSayisi() const;      // number of loads
+    qint64 ContainerSayisi() const;  // number of containers
     QString BlockName(qint64 hangisi) const;
     double BlockVolume(qint64 hangisi) const;
     QString ContainerName(qint64 hangisi) const;
-    double ContainerVolume(qint64 hangisi) const;
-    std::int32_t BlockLimitOfContainer(qint64 hangisi) const;
     double TotalBlockVolume() const;
     double TotalContainerVolume() const;
     qint64 TotalBlockLimitOfContainer() const;
-    void HacimHesapla(qint64 SatirNo);
-    void TotalBlockVolumeDegisti();
-    void TotalContainerVolumeDegisti();
-
-    // ---- calculator state (see planning/calculator.h) ----
-    bool ContainerDolumu(qint64 hangisi) const;
-    void BlockYuklendi(qint64 hangisi);
-    bool BlockZatenYuklendimi(qint64 hangisi) const;
+    void HacimHesapla(qint64 SatirNo);   // compute volume of row SatirNo (row number)
+    void TotalBlockVolumeDegisti();      // total load volume changed: status panel
+    void TotalContainerVolumeDegisti();  // total container volume changed: status panel
 
     // X at the screen's pixels per inch over the design's 96, MulDiv rounding.
     int ScaleDimension(int X) const;
@@ -65,7 +66,8 @@ public:
     // Raises plat::FileError when the file cannot be written.
     void SetLanguageFile(const QString& Filename);
 
-    // Status-bar panel texts (0: calculator, 1: load total, 2: container total).
+    // The panels of the status bar.
+    enum StatusPanel : int { CalculatorPanel = 0, LoadTotalPanel = 1, ContainerTotalPanel = 2 };
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
@@ -104,7 +106,34 @@ public:
     // True from a click on Calculate until the calculation has ended.
     bool calculationActive() const;
 
-    // ---- controls ----
+    // Dialog filters set at start-up; the file last chosen in each dialog.
+    QString OpenDialogFilter;
+    QString SaveDialogFilter;
+    QString OpenDialogFile;
+    QString SaveDialogFile;
+
+    // Errors reported while the window was created (also shown to the user).
+    QStringList startupErrors;
+
+signals:
+    // Emitted when a calculation has fully ended (worker gone).
+    void calculationFinished();
+    // A status-bar panel got a new text.
+    void statusTextChanged(int panel, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The commands that work on this window's controls.
+    friend void exchange::saveResultsCommand(TAppForm& form);
+    friend void exchange::installOpenOnDrop(TAppForm& form);
+    friend void CheckerTimerTick(TAppForm& form);
+    friend void UpdateNotificationsClick(TAppForm& form);
+
+    // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
     QPushButton* Button1 = nullptr;   // Calculate / STOP
     QPushButton* Button3 = nullptr;   // Sample Values
@@ -150,29 +179,13 @@ public:
     QAction* Paste2 = nullptr;
     QTimer* TimerChecker = nullptr;
 
-    // Dialog filters set at start-up; the file last chosen in each dialog.
-    QString OpenDialogFilter;
-    QString SaveDialogFilter;
-    QString OpenDialogFile;
-    QString SaveDialogFile;
-
-    // Errors reported while the window was created (also shown to the user).
-    QStringList startupErrors;
-
-signals:
-    // Emitted when a calculation has fully ended (worker gone).
-    void calculationFinished();
-    // A status-bar panel got a new text.
-    void statusTextChanged(int panel, const QString& text);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormCreate();
+    // Sets every control's objectName to its name above.
+    void nameControls();
     void buildLayout();
+    enum class TableSide { Loads, Containers };
+    // One table with its caption, and the column of picture and buttons beside it.
+    QWidget* buildTableSide(TableSide which, const QFont& gridFont);
     void buildMenus();
     void reportStartupError(const QString& message);
     void openCsv(GridModel* model, int columns, bool loads);
@@ -182,19 +195,45 @@ private:
     void calculatorEnded();
     // Ends the running calculation, waiting for its worker until deadline.
     void abortCalculation(QDeadlineTimer deadline);
+    // Row 1, column 1 current and selected, scrolled into view.
+    static void selectFirstWidthCell(QTableView* grid);
+
+    // What the calculator sees of this window (see planning/calculatorview.h).
+    QObject* handOverContext() override { return this; }
+    const GridCells& loadCells() const override { return S1Model->cells(); }
+    const GridCells& containerCells() const override { return S2Model->cells(); }
+    quint64 loadChanges() const override { return S1Model->changeCount(); }
+    quint64 containerChanges() const override { return S2Model->changeCount(); }
+    void showBusyLook() override;
+    void showIdleLook() override;
+    void showWarning(const QString& text) override;
+    void clearResults() override;
+    void addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) override;
+    void setCalculatorStatus(const QString& text) override { setStatusText(CalculatorPanel, text); }
+    void setBusyCursor() override;
+    void restoreCursor() override;
 
     TCalculator* calculator_ = nullptr;
     bool starting_ = false;
     bool firstShow_ = true;
-
-    friend class TCalculator;
 };
-
-// The main window of the running program (set while it exists).
-extern TAppForm* AppForm;
 
 // Registers the program's images (icons, pictures) once.
 void ensureResources();
 
-// An image of the main window's image list by index (exit, help, ...).
-QIcon appImage(int index);
+// The main window's images, numbered as in its image list.
+enum class AppImage : int {
+    Exit = 0,
+    Help = 1,
+    Feedback = 3,
+    Language = 4,
+    About = 5,
+    Clear = 11,
+    Open = 12,
+    SampleValues = 48,
+    Calculate = 49,
+    Stop = 50,
+    Save = 51,
+    SaveDisabled = 52,
+};
+QIcon appImage(AppImage image);

@@ -20,7 +20,8 @@
 #include "app/startup.h"
 #include "planning/calculator.h"
 #include "planning/searchkernel.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 double median(std::vector<double> v) {
@@ -58,7 +59,8 @@ int speed(int runs) {
     for (int i = 0; i < runs; ++i) {
         const std::uint64_t seed = 1000 + std::uint64_t(i);
         // The kernel alone on a copy of the same tables.
-        FixedTableSource src(form.S1Model->cells(), form.S2Model->cells());
+        FixedTableSource src(part<GridModel>(form, "S1Model")->cells(),
+                             part<GridModel>(form, "S2Model")->cells());
         RandomSource random(seed);
         SearchKernel kernel(src, AppFormatSettings, random);
         QElapsedTimer t;
@@ -81,7 +83,7 @@ int speed(int runs) {
             });
         const auto c2 = QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
         t.restart();
-        form.Button1->click();
+        part<QPushButton>(form, "Button1")->click();
         TCalculator* calc = form.calculator();
         QObject::connect(calc, &QThread::finished, [&] {
             attempts = calc->attemptsMade();
@@ -123,14 +125,14 @@ void fillLarge(TAppForm& form) {
     // (1.001 each), so the search runs until stopped and the calculator is
     // still there when it is read. The others (volume 1) go one per container.
     for (int r = 1; r <= 999; ++r) {
-        form.S1Model->setCell(0, r, QString("L%1").arg(r));
-        form.S1Model->setCell(1, r, r == 1 ? "150" : "100");
-        form.S1Model->setCell(2, r, "100");
-        form.S1Model->setCell(3, r, "100");
+        part<GridModel>(form, "S1Model")->setCell(0, r, QString("L%1").arg(r));
+        part<GridModel>(form, "S1Model")->setCell(1, r, r == 1 ? "150" : "100");
+        part<GridModel>(form, "S1Model")->setCell(2, r, "100");
+        part<GridModel>(form, "S1Model")->setCell(3, r, "100");
         form.HacimHesapla(r);
-        form.S2Model->setCell(0, r, QString("C%1").arg(r));
-        form.S2Model->setCell(1, r, "1.001");
-        form.S2Model->setCell(2, r, "2");
+        part<GridModel>(form, "S2Model")->setCell(0, r, QString("C%1").arg(r));
+        part<GridModel>(form, "S2Model")->setCell(1, r, "1.001");
+        part<GridModel>(form, "S2Model")->setCell(2, r, "2");
     }
 }
 
@@ -147,19 +149,20 @@ int stall(int seconds) {
         worst = std::max(worst, now - last - 10);
         last = now;
     });
-    form.Button1->click();
-    waitUntil([&] { return form.Button1->text() == QStringLiteral("STOP"); });
+    part<QPushButton>(form, "Button1")->click();
+    waitUntil([&] { return part<QPushButton>(form, "Button1")->text() == QStringLiteral("STOP"); });
     clock.start();
     timer.start();
     // Edit a cell every 100 ms so the worker keeps refreshing its copy.
     QTimer editor;
     int n = 0;
     // The widths only: the volumes, which the search reads, stay as they are.
-    QObject::connect(&editor, &QTimer::timeout, [&] { form.S1Model->setCell(1, 2 + (n++ % 998), "100"); });
+    QObject::connect(&editor, &QTimer::timeout,
+                     [&] { part<GridModel>(form, "S1Model")->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
     const std::int64_t attempts = form.calculator()->attemptsMade();
-    form.Button1->click();
+    part<QPushButton>(form, "Button1")->click();
     waitUntil([&] { return !form.calculationActive(); });
     std::printf("999 loads x 999 containers, %d s, %lld attempts, %d edits meanwhile\n", seconds,
                 static_cast<long long>(attempts), n);
@@ -173,8 +176,8 @@ int closing(int runs) {
         auto* form = new TAppForm;
         form->show();
         fillLarge(*form);
-        form->Button1->click();
-        waitUntil([&] { return form->Button1->text() == QStringLiteral("STOP"); });
+        part<QPushButton>(*form, "Button1")->click();
+        waitUntil([&] { return part<QPushButton>(*form, "Button1")->text() == QStringLiteral("STOP"); });
         QElapsedTimer t;
         t.start();
         form->close();
@@ -190,7 +193,7 @@ int memory(int seconds) {
     TAppForm form;
     form.show();
     fillLarge(form);
-    form.Button1->click();
+    part<QPushButton>(form, "Button1")->click();
     QElapsedTimer clock;
     clock.start();
     long rssAt5 = -1;
@@ -199,7 +202,7 @@ int memory(int seconds) {
         return clock.elapsed() > seconds * 1000;
     });
     const std::int64_t attempts = form.calculator()->attemptsMade();
-    form.Button1->click();
+    part<QPushButton>(form, "Button1")->click();
     waitUntil([&] { return !form.calculationActive(); });
     std::printf(
         "999 x 999 calculation stopped after %d s (%lld attempts): VmRSS %ld kB, VmHWM %ld kB, "

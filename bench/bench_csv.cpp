@@ -18,7 +18,8 @@
 #include "app/startup.h"
 #include "planning/gridcells.h"
 #include "planning/results.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 
@@ -77,16 +78,17 @@ int main(int argc, char** argv) {
     AppFormatSettings.decimalSeparator = QLatin1Char('.');
 
     for (int r = 1; r <= GridCells::kDataRows; ++r) {
-        form.S1Model->setCell(0, r, nameFor("Load", r));
-        form.S1Model->setCell(1, r, QString::number(100 + r % 200));
-        form.S1Model->setCell(2, r, QString::number(50 + r % 150));
-        form.S1Model->setCell(3, r, QStringLiteral("75.5"));
+        part<GridModel>(form, "S1Model")->setCell(0, r, nameFor("Load", r));
+        part<GridModel>(form, "S1Model")->setCell(1, r, QString::number(100 + r % 200));
+        part<GridModel>(form, "S1Model")->setCell(2, r, QString::number(50 + r % 150));
+        part<GridModel>(form, "S1Model")->setCell(3, r, QStringLiteral("75.5"));
         form.HacimHesapla(r);
-        form.S2Model->setCell(0, r, nameFor("Container", r));
-        form.S2Model->setCell(1, r, QStringLiteral("10.5"));
-        form.S2Model->setCell(2, r, QString::number(1 + r % 9));
-        form.Results->addRow(
-            {nameFor("Container", r), nameFor("Load", r), QStringLiteral("1.1325"), QStringLiteral("9.75")});
+        part<GridModel>(form, "S2Model")->setCell(0, r, nameFor("Container", r));
+        part<GridModel>(form, "S2Model")->setCell(1, r, QStringLiteral("10.5"));
+        part<GridModel>(form, "S2Model")->setCell(2, r, QString::number(1 + r % 9));
+        part<ResultsModel>(form, "Results")
+            ->addRow({nameFor("Container", r), nameFor("Load", r), QStringLiteral("1.1325"),
+                      QStringLiteral("9.75")});
     }
     QCoreApplication::processEvents();
 
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
     io.messages.clear();
     io.nextOpenFiles = {loads};
     form.Button6Click();
-    if (form.S1Model->cell(0, 999) != nameFor("Load", 999)) {
+    if (part<GridModel>(form, "S1Model")->cell(0, 999) != nameFor("Load", 999)) {
         std::printf("the loads did not come back\n");
         return 1;
     }

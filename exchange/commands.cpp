@@ -11,6 +11,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "exchange/csv.h"
+#include "exchange/tablefile.h"
 #include "i18n/catalogue.h"
 #include "planning/grid.h"
 #include "planning/gridcells.h"
@@ -78,16 +79,7 @@ bool selectedCell(const QTableView& grid, int& col, int& row) {
 void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
     const QString path = askFile(form, true);
     if (path.isEmpty()) return;
-    QStringList lines;
-    QStringList fields;
-    for (int row = 1; row <= GridCells::kDataRows; ++row) {
-        // The column-1 cell (width, volume limit) decides whether a row is saved.
-        if (model.cell(1, row).isEmpty()) continue;
-        fields.clear();
-        for (int col = 0; col < columns; ++col) fields.append(model.cell(col, row));
-        lines.append(csvLine(fields, ListSeparator));
-    }
-    saveLines(form, path, lines);
+    saveLines(form, path, tableFileLines(model.cells(), columns, ListSeparator));
 }
 
 void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads) {
@@ -116,37 +108,27 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     else
         form.Button4Click();
 
-    CsvReader reader(text, ListSeparator);
-    QStringList fields;
-    int row = 0;
-    while (row < GridCells::kDataRows && reader.next(fields)) {
-        if (fields.isEmpty()) {
-            showErrorBox(
-                &form, plat::formatS(
-                           Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
-                           QString::number(reader.lineNumber())));
-            return;
-        }
-        ++row;
+    const TableRead read = readTableText(text, ListSeparator);
+    for (qsizetype row = 1; row <= read.rows.size(); ++row) {
+        const QStringList& fields = read.rows[row - 1];
         // Columns without a field stay empty: Clear has emptied them.
         for (int col = 0; col < columns && col < fields.size(); ++col) model.setCell(col, row, fields[col]);
     }
+    if (read.emptyLine > 0) {
+        showErrorBox(
+            &form,
+            plat::formatS(Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
+                          QString::number(read.emptyLine)));
+        return;
+    }
     refreshTotal(form, loads);
 
-    // The table has no room for more; they are counted, not kept. Empty
-    // lines after the last line with text are no lines anyone lost.
-    qsizetype notLoaded = 0, counted = 0;
-    bool empty = false;
-    while (reader.skip(empty)) {
-        ++counted;
-        if (!empty) notLoaded = counted;
-    }
-    if (notLoaded > 0)
+    if (read.notLoaded > 0)
         plat::userIO().messageBox(
             &form,
             plat::formatS(Translate(QStringLiteral(
                               "The file has more lines than the table has rows. Lines not loaded: %s")),
-                          QString::number(notLoaded)),
+                          QString::number(read.notLoaded)),
             Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning, plat::MbOk);
 }
 
@@ -154,13 +136,7 @@ void saveResultsCommand(TAppForm& form) {
     const QString path = askFile(form, true);
     if (path.isEmpty()) return;
     // The header is written as translated, without quoting.
-    const QStringList header = {
-        Translate(QStringLiteral("Name of Container")), Translate(QStringLiteral("Name of Load")),
-        Translate(QStringLiteral("Volume of Load")), Translate(QStringLiteral("Volume of Container"))};
-    QStringList lines{header.join(ListSeparator)};
-    for (const ResultRow& r : form.Results->rows())
-        lines.append(csvLine({r[0], r[1], r[2], r[3]}, ListSeparator));
-    saveLines(form, path, lines);
+    saveLines(form, path, resultsFileLines(resultsHeader(), form.Results->rows(), ListSeparator));
 }
 
 void copyCellCommand(QTableView& grid, GridModel& model) {

@@ -17,12 +17,14 @@ bool CheckStarted = false;
 namespace {
 std::unique_ptr<TChecker> runningChecker;
 
-// The box is raised by the user-interface thread on the worker's behalf.
-void showImportantNotice(const QString& text, const QString& caption, std::function<void()> done) {
+// The box is raised by the user-interface thread on the worker's behalf,
+// over the main window while it exists.
+void showImportantNotice(const QPointer<QWidget>& window, const QString& text, const QString& caption,
+                         std::function<void()> done) {
     QMetaObject::invokeMethod(
         qApp,
-        [text, caption, done] {
-            plat::userIO().messageBox(AppForm, text, caption, plat::MsgIcon::Warning, plat::MbOk);
+        [window, text, caption, done] {
+            plat::userIO().messageBox(window.data(), text, caption, plat::MsgIcon::Warning, plat::MbOk);
             done();
         },
         Qt::QueuedConnection);
@@ -35,7 +37,10 @@ void CheckerTimerTick(TAppForm& form) {
         CheckerSetup setup;
         setup.appTitle = AppTitle;
         setup.shortVersion = ShortVersion;
-        setup.importantNotice = showImportantNotice;
+        setup.importantNotice = [window = QPointer<QWidget>(&form)](
+                                    const QString& text, const QString& caption, std::function<void()> done) {
+            showImportantNotice(window, text, caption, std::move(done));
+        };
         runningChecker = std::make_unique<TChecker>(std::move(setup));
         runningChecker->start();
     } else if (CheckDone.load(std::memory_order_acquire)) {

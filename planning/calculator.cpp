@@ -1,19 +1,15 @@
 #include "planning/calculator.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QProgressBar>
-#include <QPushButton>
-#include <algorithm>
 
-#include "app/appform.h"
-#include "app/startup.h"
 #include "i18n/catalogue.h"
+#include "planning/calculatorview.h"
+#include "planning/checks.h"
+#include "planning/listing.h"
 #include "planning/searchpool.h"
 #include "planning/tables.h"
 #include "platform/rtlerror.h"
-#include "platform/userio.h"
 
 QVector<TContainer> Containers;
 QStringList LoadedBlocks;
@@ -22,40 +18,38 @@ std::atomic<bool> StopRequested{false};
 namespace {
 struct Aborted {};
 
-// The window's tables as the search sees them.
-class FormTableSource : public TableSource {
+// The view's tables as the search sees them.
+class ViewTableSource : public TableSource {
 public:
-    FormTableSource(TAppForm* form, std::function<void(const std::function<void()>&)> handOver,
+    ViewTableSource(CalculatorView& view, std::function<void(const std::function<void()>&)> handOver,
                     const GridCells& s1, const GridCells& s2, quint64 seen1, quint64 seen2)
-        : form_(form), handOver_(std::move(handOver)), seen1_(seen1), seen2_(seen2) {
+        : view_(view), handOver_(std::move(handOver)), seen1_(seen1), seen2_(seen2) {
         s1_ = s1;
         s2_ = s2;
         version_ = 1;
     }
 
     void refresh() override {
-        const quint64 c1 = form_->S1Model->changeCount();
-        const quint64 c2 = form_->S2Model->changeCount();
+        const quint64 c1 = view_.loadChanges();
+        const quint64 c2 = view_.containerChanges();
         if (c1 == seen1_ && c2 == seen2_) return;
         handOver_([this] {
-            s1_ = form_->S1Model->cells();
-            s2_ = form_->S2Model->cells();
-            seen1_ = form_->S1Model->changeCount();
-            seen2_ = form_->S2Model->changeCount();
+            s1_ = view_.loadCells();
+            s2_ = view_.containerCells();
+            seen1_ = view_.loadChanges();
+            seen2_ = view_.containerChanges();
         });
         ++version_;
     }
 
 private:
-    TAppForm* form_;
+    CalculatorView& view_;
     std::function<void(const std::function<void()>&)> handOver_;
     quint64 seen1_, seen2_;
 };
-}  // namespace
 
-namespace {
 std::atomic<std::uint64_t> fixedSeed{0};
-}
+}  // namespace
 
 std::uint64_t TCalculator::nextSeed() {
     const std::uint64_t fixed = fixedSeed.exchange(0);
@@ -66,40 +60,21 @@ void TCalculator::fixNextSeed(std::uint64_t seed) {
     fixedSeed.store(seed);
 }
 
-TCalculator::TCalculator(TAppForm* form, std::uint64_t seed)
-    : form_(form),
+TCalculator::TCalculator(CalculatorView& view, const plat::FormatSettings& fs, std::uint64_t seed)
+    : view_(view),
+      fs_(fs),
       seed_(seed),
-      // Created on the UI thread at the click: the first copy of the tables
-      // needs no hand-over.
-      s1_(form->S1Model->cells()),
-      s2_(form->S2Model->cells()),
-      seen1_(form->S1Model->changeCount()),
-      seen2_(form->S2Model->changeCount()) {}
+      // Created on the view's thread at the click: the first copy of the
+      // tables needs no hand-over.
+      s1_(view.loadCells()),
+      s2_(view.containerCells()),
+      seen1_(view.loadChanges()),
+      seen2_(view.containerChanges()) {}
 
 void TCalculator::handOver(const std::function<void()>& f) {
     if (aborting()) throw Aborted{};
-    QMetaObject::invokeMethod(form_, f, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(view_.handOverContext(), f, Qt::BlockingQueuedConnection);
     if (aborting()) throw Aborted{};
-}
-
-// The window's busy look (runs on the UI thread).
-void TCalculator::busyHandOver() {
-    form_->Button1->setText(Translate(QStringLiteral("STOP")));
-    form_->Button1->setIcon(appImage(50));
-    form_->setStatusText(0, Translate(QStringLiteral("Calculating all possibilities...")));
-    form_->ProgressBar1->setRange(0, 0);  // marquee
-    form_->ProgressBar1->setVisible(true);
-}
-
-// The window's idle look (runs on the UI thread).
-void TCalculator::idleHandOver() {
-    form_->ProgressBar1->setRange(0, 100);
-    form_->ProgressBar1->setVisible(false);
-    form_->Button1->setText(Translate(QStringLiteral("Calculate")));
-    form_->Button1->setIcon(appImage(49));
-    form_->Button10->setEnabled(true);
-    form_->Button10->setIcon(appImage(51));
-    shownLast_.store(true, std::memory_order_release);
 }
 
 void TCalculator::run() {
@@ -111,13 +86,11 @@ void TCalculator::run() {
         const auto* rtl = dynamic_cast<const plat::RtlError*>(&e);
         const QString message = rtl ? rtl->message() : QString::fromLocal8Bit(e.what());
         try {
-            handOver([this, message] {
-                plat::userIO().messageBox(form_, message, Translate(QStringLiteral("WARNING")),
-                                          plat::MsgIcon::Warning, plat::MbOk);
-            });
+            handOver([this, message] { view_.showWarning(message); });
             handOver([this] {
-                idleHandOver();
-                while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+                view_.showIdleLook();
+                shownLast_.store(true, std::memory_order_release);
+                view_.restoreCursor();
             });
         } catch (const Aborted&) {
         }
@@ -125,32 +98,19 @@ void TCalculator::run() {
 }
 
 void TCalculator::CalculateNow() {
-    FormTableSource source(
-        form_, [this](const std::function<void()>& f) { handOver(f); }, s1_, s2_, seen1_, seen2_);
+    ViewTableSource source(
+        view_, [this](const std::function<void()>& f) { handOver(f); }, s1_, s2_, seen1_, seen2_);
     s1_ = s2_ = GridCells();
     source.refresh();
-    const plat::FormatSettings fs = AppFormatSettings;
-    const qint64 blocks = tables::entryCount(source.loads());
-    const qint64 boxes = tables::entryCount(source.containers());
-    const std::int32_t L = std::int32_t(blocks);
-    const std::int32_t C = std::int32_t(boxes);
+    const std::int32_t L = std::int32_t(tables::entryCount(source.loads()));
+    const std::int32_t C = std::int32_t(tables::entryCount(source.containers()));
 
-    QString refusal;
-    if (L == 0)
-        refusal = QStringLiteral("Please add loads!");
-    else if (C == 0)
-        refusal = QStringLiteral("Please add containers!");
-    else if (!(tables::totalBlockVolume(source.loads(), fs) <=
-               tables::totalContainerVolume(source.containers(), fs)))
-        refusal = QStringLiteral("Insufficient container volume!");
-    else if (tables::totalBlockLimitOfContainer(source.containers()) < blocks)
-        refusal = QStringLiteral("Insufficient load limit!");
+    const QString refusal = planning::refusalFor(source.loads(), source.containers(), fs_);
     if (!refusal.isEmpty()) {
         // A refused calculation is not a success: the warning, and the
         // status, the results and Save Results stay as they were.
         handOver([this, refusal] {
-            plat::userIO().messageBox(form_, Translate(refusal), Translate(QStringLiteral("WARNING")),
-                                      plat::MsgIcon::Warning, plat::MbOk);
+            view_.showWarning(Translate(refusal));
             shownLast_.store(true, std::memory_order_release);
         });
         return;
@@ -160,15 +120,14 @@ void TCalculator::CalculateNow() {
     // the steps that follow each other without work of the worker in between
     // share one hand-over.
     handOver([this] {
-        busyHandOver();
-        ResultsModel::resetSortState();
-        form_->Results->clear();
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        view_.showBusyLook();
+        view_.clearResults();
+        view_.setBusyCursor();
     });
 
     // The attempts run on the searcher threads; this thread only hands them
     // the tables again when they changed (one hand-over) and waits.
-    SearchPool pool(L, C, source.loads(), source.containers(), fs, seed_, {.stopFlag = &StopRequested});
+    SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
     QElapsedTimer searchTime;
     searchTime.start();
     pool.start();
@@ -197,30 +156,16 @@ void TCalculator::CalculateNow() {
     handOver([this, result, loaded, C] {
         Containers = result;
         LoadedBlocks = loaded;
-        QVector<ResultRow> rows;
-        QVector<ContainerFill> fills;  // one per row: the container's fill as read now
-        // A stop before the first attempt leaves no containers at all: an
-        // empty list then.
-        const std::int32_t made = std::min(C, std::int32_t(result.size()));
-        for (std::int32_t n = 1; n <= made; ++n) {
-            const TContainer& box = result[n - 1];
-            const QString name = form_->ContainerName(n);
-            const QString total = plat::floatToStr(box.TotalVolume, AppFormatSettings);
-            const ContainerFill fill = containerFillAt(form_->S2Model->cells(), n, box.TotalVolume,
-                                                       box.TotalBlocks, AppFormatSettings);
-            for (std::int32_t s = 0; s < box.TotalBlocks; ++s) {
-                rows.append({name, box.CBlocks[s].Name,
-                             plat::floatToStr(box.CBlocks[s].Volume, AppFormatSettings), total});
-                fills.append(fill);
-            }
-        }
-        form_->Results->addRows(rows, fills);
+        // Names and limits as the container table reads now.
+        const planning::Listing listing = planning::listAssignment(result, C, view_.containerCells(), fs_);
+        view_.addResults(listing.rows, listing.fills);
 
         // End step.
-        form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)
-                                    ? Translate(QStringLiteral("Operation STOPPED!"))
-                                    : Translate(QStringLiteral("Success")));
-        idleHandOver();
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        view_.setCalculatorStatus(StopRequested.load(std::memory_order_acquire)
+                                      ? Translate(QStringLiteral("Operation STOPPED!"))
+                                      : Translate(QStringLiteral("Success")));
+        view_.showIdleLook();
+        shownLast_.store(true, std::memory_order_release);
+        view_.restoreCursor();
     });
 }

@@ -6,8 +6,9 @@
 #include <functional>
 
 #include "planning/searchkernel.h"
+#include "platform/numconv.h"
 
-class TAppForm;
+class CalculatorView;
 
 // Calculator state, one set for the whole program (only one calculation runs
 // at a time). Containers and LoadedBlocks hold the last attempt and are left
@@ -17,13 +18,14 @@ extern QStringList LoadedBlocks;
 extern std::atomic<bool> StopRequested;
 
 // One calculation on a worker thread. It reads the tables and writes the
-// window only through blocking hand-overs to the UI thread; the tables are
-// read from a copy that is refreshed (one hand-over) only when a table has
-// changed since the copy was taken.
+// window only through blocking hand-overs to the view's thread; the tables
+// are read from a copy that is refreshed (one hand-over) only when a table
+// has changed since the copy was taken.
 class TCalculator : public QThread {
     Q_OBJECT
 public:
-    explicit TCalculator(TAppForm* form, std::uint64_t seed = nextSeed());
+    // Created on the view's thread: the first copy of the tables is taken here.
+    TCalculator(CalculatorView& view, const plat::FormatSettings& fs, std::uint64_t seed = nextSeed());
 
     // The seed of the next calculation: fresh from the clock and the system's
     // random device, unless a benchmark fixed it to replay a run.
@@ -49,13 +51,11 @@ protected:
 
 private:
     void CalculateNow();
-    // Runs f on the UI thread and waits for it; throws Aborted when closing.
+    // Runs f on the view's thread and waits for it; throws Aborted when closing.
     void handOver(const std::function<void()>& f);
-    // The two looks of the window; called inside a hand-over.
-    void busyHandOver();
-    void idleHandOver();
 
-    TAppForm* form_;
+    CalculatorView& view_;
+    plat::FormatSettings fs_;
     std::uint64_t seed_;
     std::atomic<bool> aborting_{false};
     std::atomic<bool> shownLast_{false};

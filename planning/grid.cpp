@@ -1,7 +1,5 @@
 #include "planning/grid.h"
 
-#include <QLineEdit>
-
 GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent), cells_(columns) {
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this] { changes_.fetch_add(1, std::memory_order_acq_rel); });
@@ -66,28 +64,4 @@ void GridModel::clearAll() {
     for (QString& s : cells_.cells) s.clear();
     emit dataChanged(index(0, 0), index(GridCells::kDataRows - 1, cells_.columns - 1),
                      {Qt::DisplayRole, Qt::EditRole});
-}
-
-QWidget* LiveEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                        const QModelIndex& index) const {
-    auto* edit = new QLineEdit(parent);
-    edit->setFrame(false);
-    const QPersistentModelIndex where(index);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, where](const QString&) {
-        if (!where.isValid()) return;
-        setModelData(edit, const_cast<QAbstractItemModel*>(where.model()), where);
-    });
-    return edit;
-}
-
-void LiveEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    auto* edit = static_cast<QLineEdit*>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    // Same text: keep the cursor where the user is typing.
-    if (edit->text() != text) edit->setText(text);
-}
-
-void LiveEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                    const QModelIndex& index) const {
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
 }

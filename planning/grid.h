@@ -1,7 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <atomic>
 
 #include "planning/gridcells.h"
@@ -42,16 +41,4 @@ private:
     GridCells cells_;
     QStringList headers_;
     std::atomic<quint64> changes_{0};
-};
-
-// Line editor that commits on every keystroke, so the volume and the total
-// follow the typing.
-class LiveEditDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };

@@ -6,14 +6,12 @@
 #include <optional>
 
 #include "planning/fillbar.h"
+#include "planning/listing.h"
 #include "platform/numconv.h"
 
 // Sort state of the results list, program-wide.
 extern int SortColumn;
 extern bool SortDescending;
-
-// One row of the results list: caption (container name) and three sub-items.
-using ResultRow = std::array<QString, 4>;
 
 // The comparison of two rows under the current sort state: negative when a
 // goes first. Columns 0 and 1 compare as text folding only a-z; columns 2 and

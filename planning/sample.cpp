@@ -1,13 +1,11 @@
 #include "planning/sample.h"
 
-#include <QHeaderView>
-#include <QScrollBar>
-#include <QTableView>
+#include <iterator>
 
-#include "app/appform.h"
+#include "planning/grid.h"
 #include "planning/tables.h"
-#include "platform/locale.h"
 
+namespace planning {
 namespace {
 struct SampleLoad {
     const char* name;
@@ -25,29 +23,9 @@ constexpr SampleLoad kLoads[] = {
     {"BLOCK-16", "180", "140", "130"}, {"BLOCK-17", "155", "150", "85"},  {"BLOCK-18", "170", "140", "85"},
 };
 constexpr int kContainers = 7;
-
-void selectAndScroll(QTableView* grid) {
-    const QModelIndex first = grid->model()->index(0, 1);
-    grid->setCurrentIndex(first);
-    grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
-    grid->verticalScrollBar()->setValue(0);
-    grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    // Column 1 leftmost, when the columns from 1 on can fill the view: a
-    // table that cannot scroll that far would otherwise stop part-way and
-    // show a sliver of the cut-off names at its left edge.
-    const QHeaderView* header = grid->horizontalHeader();
-    const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
-    // The scroll bar counts columns or pixels, by mode.
-    grid->horizontalScrollBar()->setValue(!fills ? 0
-                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
-                                              ? 1
-                                              : header->sectionPosition(1));
-}
 }  // namespace
 
-void fillSampleValues(TAppForm& form) {
-    GridModel& s1 = *form.S1Model;
-    GridModel& s2 = *form.S2Model;
+void writeSampleValues(GridModel& s1, GridModel& s2, const plat::FormatSettings& fs) {
     int row = 1;
     for (const SampleLoad& l : kLoads) {
         s1.setCell(tables::kBlockName, row, QString::fromLatin1(l.name));
@@ -56,16 +34,15 @@ void fillSampleValues(TAppForm& form) {
         s1.setCell(tables::kHeight, row, QString::fromLatin1(l.height));
         ++row;
     }
-    for (int r = 1; r <= int(std::size(kLoads)); ++r) form.HacimHesapla(r);
+    for (int r = 1; r <= int(std::size(kLoads)); ++r)
+        s1.setCell(tables::kVolume, r,
+                   tables::volumeText(s1.cell(tables::kWidth, r), s1.cell(tables::kLength, r),
+                                      s1.cell(tables::kHeight, r), fs));
     for (int r = 1; r <= kContainers; ++r)
         s2.setCell(tables::kContainerName, r, QStringLiteral("Container-%1").arg(r, 2, 10, QLatin1Char('0')));
-    const QString limit = plat::floatToStr(10.5, plat::defaultFormatSettings());
+    const QString limit = plat::floatToStr(10.5, fs);
     for (int r = 1; r <= kContainers; ++r) s2.setCell(tables::kVolumeLimit, r, limit);
     for (int r = 1; r <= kContainers; ++r) s2.setCell(tables::kLoadLimit, r, QStringLiteral("4"));
-    form.TotalBlockVolumeDegisti();
-    form.TotalContainerVolumeDegisti();
-    // Names shown in full, before the scroll puts column 1 at the left edge.
-    form.widenColumnsForEntries();
-    selectAndScroll(form.S1);
-    selectAndScroll(form.S2);
 }
+
+}  // namespace planning

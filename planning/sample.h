@@ -1,7 +1,14 @@
 #pragma once
-class TAppForm;
+#include "platform/numconv.h"
 
-// "Sample Values": fills both tables with the built-in example (18 loads,
-// 7 containers), computes the volumes and totals, and puts both tables at
-// column 1, row 1.
-void fillSampleValues(TAppForm& form);
+class GridModel;
+
+namespace planning {
+
+// The built-in example: 18 loads in rows 1-18 (name, three dimensions and
+// the volume computed from them) and 7 containers in rows 1-7 (name, volume
+// limit 10.5, load limit 4), numbers written in fs. Rows below stay as they
+// were.
+void writeSampleValues(GridModel& loads, GridModel& containers, const plat::FormatSettings& fs);
+
+}  // namespace planning

@@ -86,9 +86,6 @@ public:
     const QVector<TContainer>& containers() const { return containers_; }
     // Load numbers in the order of placing.
     const std::vector<std::int32_t>& placedOrder() const { return order_; }
-    bool isPlaced(std::int32_t b) const {
-        return b >= 1 && b < std::int32_t(placed_.size()) && placed_[size_t(b)];
-    }
     std::int64_t attempts() const { return attempts_; }
 
 private:

@@ -56,48 +56,4 @@ public:
     void beep() override;
 };
 
-// Records every call and answers from queues prepared by the test.
-class RecordingUserIO : public UserIO {
-public:
-    struct Message {
-        QString text, caption;
-        MsgIcon icon;
-        int buttons;
-        QStringList buttonCaptions;
-    };
-    QList<Message> messages;
-    QList<FileDialogRequest> openRequests, saveRequests;
-    QList<QUrl> openedUrls;
-    struct Started {
-        QString program;
-        QStringList args;
-        QString workDir;
-    };
-    QList<Started> started;
-    int beeps = 0;
-
-    QList<int> nextAnswers;     // message box answers; default: the first button offered
-    QStringList nextOpenFiles;  // "" = cancel; default: cancel
-    QStringList nextSaveFiles;  // "" = cancel; default: cancel
-    bool openUrlResult = true;
-    bool startResult = true;
-
-    int messageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon, int buttons,
-                   const QStringList& buttonCaptions) override;
-    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
-    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
-    bool openUrl(const QUrl& url) override;
-    bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override;
-    void beep() override { ++beeps; }
-};
-
-// Installs a recorder for the life of a scope.
-class ScopedUserIO {
-public:
-    explicit ScopedUserIO(UserIO* io) { setUserIO(io); }
-    ~ScopedUserIO() { setUserIO(nullptr); }
-    ScopedUserIO(const ScopedUserIO&) = delete;
-    ScopedUserIO& operator=(const ScopedUserIO&) = delete;
-};
-
 }  // namespace plat

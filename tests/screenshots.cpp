@@ -17,7 +17,8 @@
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "platform/filefilter.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 void waitUntil(const std::function<bool()>& done, int ms) {
@@ -57,9 +58,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         const QString stem = out + QStringLiteral("/main-%1-%2").arg(code, dpi);
         form.grab().save(stem + "-empty.png");
-        form.Button3->click();
-        form.Button1->click();
-        waitUntil([&] { return form.Button1->text() != Translate("Calculate"); }, 5000);
+        part<QPushButton>(form, "Button3")->click();
+        part<QPushButton>(form, "Button1")->click();
+        waitUntil([&] { return part<QPushButton>(form, "Button1")->text() != Translate("Calculate"); }, 5000);
         form.grab().save(stem + "-busy.png");
         waitUntil([&] { return !form.calculationActive(); }, 60000);
         QCoreApplication::processEvents();

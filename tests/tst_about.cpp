@@ -17,7 +17,8 @@
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "platform/files.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 
@@ -621,7 +622,7 @@ private slots:
                 ++opened;
                 AboutBox->BitBtn1->click();
             });
-            form.About1->trigger();  // returns when the window has closed
+            part<QAction>(form, "About1")->trigger();  // returns when the window has closed
             flushDeletes();
             QVERIFY(AboutBox.isNull());
         }

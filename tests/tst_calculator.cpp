@@ -9,7 +9,8 @@
 #include "planning/calculator.h"
 #include "planning/searchkernel.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 struct Load {
     QString name, volume;
@@ -48,22 +49,22 @@ GridCells boxCells(const QList<Box>& boxes) {
 void fill(TAppForm& form, const QList<Load>& loads, const QList<Box>& boxes) {
     int r = 1;
     for (const Load& l : loads) {
-        form.S1Model->setCell(tables::kBlockName, r, l.name);
-        form.S1Model->setCell(tables::kVolume, r, l.volume);
+        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r, l.name);
+        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r, l.volume);
         ++r;
     }
     r = 1;
     for (const Box& b : boxes) {
-        form.S2Model->setCell(tables::kContainerName, r, b.name);
-        form.S2Model->setCell(tables::kVolumeLimit, r, b.limit);
-        form.S2Model->setCell(tables::kLoadLimit, r, b.count);
+        part<GridModel>(form, "S2Model")->setCell(tables::kContainerName, r, b.name);
+        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, r, b.limit);
+        part<GridModel>(form, "S2Model")->setCell(tables::kLoadLimit, r, b.count);
         ++r;
     }
 }
 
 // Runs one calculation to its end from a click on the real button.
 void calculate(TAppForm& form) {
-    form.Button1->click();
+    part<QPushButton>(form, "Button1")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
@@ -83,9 +84,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
-        const QString before = form_.Button1->text();
+        const QString before = part<QPushButton>(form_, "Button1")->text();
         static_cast<QObject&>(form_).event(e);  // virtual: the window handles it
-        if (before != text_ && form_.Button1->text() == text_) {
+        if (before != text_ && part<QPushButton>(form_, "Button1")->text() == text_) {
             fired_ = true;
             action_();
         }
@@ -101,7 +102,7 @@ private:
 
 QStringList column(const TAppForm& form, int c) {
     QStringList out;
-    for (const ResultRow& row : form.Results->rows()) out.append(row[size_t(c)]);
+    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
     return out;
 }
 }  // namespace
@@ -207,9 +208,9 @@ private slots:
         QStringList placed;
         for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
         QCOMPARE(column(form, 1), placed);
-        QVERIFY(form.Button10->isEnabled());
-        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
-        QVERIFY(form.ProgressBar1->isHidden());
+        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
         QVERIFY(io.messages.isEmpty());
     }
 
@@ -233,7 +234,7 @@ private slots:
         QFETCH(QString, warning);
         TAppForm form;
         form.setStatusText(0, "before");
-        form.Results->addRow({"old", "row", "1", "1"});
+        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, loads, boxes);
         calculate(form);
         QCOMPARE(io.messages.size(), 1);
@@ -241,9 +242,9 @@ private slots:
         QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
         QCOMPARE(form.statusText(0), QStringLiteral("before"));
-        QCOMPARE(form.Results->rowCount(), 1);
-        QVERIFY(!form.Button10->isEnabled());
-        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);
+        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
     }
 
     void exactVolumeIsAccepted() {
@@ -251,7 +252,7 @@ private slots:
         fill(form, {{"A", "6"}, {"B", "4"}}, {{"K", "6", "5"}, {"L", "4", "5"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(form.Results->rowCount(), 2);
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 2);
     }
 
     // Conversion errors in a counted container row end the calculation with
@@ -280,9 +281,9 @@ private slots:
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, message);
         QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
-        QCOMPARE(form.Button1->text(), QStringLiteral("Calculate"));
-        QVERIFY(form.ProgressBar1->isHidden());
-        QCOMPARE(form.Results->rowCount(), 0);
+        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -311,16 +312,16 @@ private slots:
     void stopEndsAnImpossibleSearch() {
         TAppForm form;
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        form.Button1->click();
-        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
-        QVERIFY(!form.ProgressBar1->isHidden());
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        QVERIFY(!part<QProgressBar>(form, "ProgressBar1")->isHidden());
         QCOMPARE(form.statusText(0), QStringLiteral("Calculating all possibilities..."));
         QTRY_VERIFY(form.calculator()->attemptsMade() > 2);
-        form.Button1->click();
+        part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
-        QCOMPARE(form.Results->rowCount(), 0);
-        QVERIFY(form.Button10->isEnabled());
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
+        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
     }
 
     // A stop while loads are partly placed lists the last attempt's placements.
@@ -328,10 +329,12 @@ private slots:
     void stopListsThePartialAttempt() {
         TAppForm form;
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        form.Button1->click();
-        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        // A stop before the first attempt lists nothing (tested below); on a
+        // busy machine the searchers may not have begun yet.
         QTRY_VERIFY(form.calculator()->attemptsMade() > 0);
-        form.Button1->click();
+        part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
         QCOMPARE(column(form, 1), QStringList{"Small"});
@@ -349,7 +352,7 @@ private slots:
         QFETCH(bool, queued);
         TAppForm form;
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        QPushButton* button = form.Button1;
+        QPushButton* button = part<QPushButton>(form, "Button1");
         BehindHandOver stop(form, QStringLiteral("STOP"), [button, queued] {
             if (queued)
                 QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
@@ -364,9 +367,9 @@ private slots:
             QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
             QCOMPARE(button->text(), QStringLiteral("Calculate"));
             if (queued)
-                QVERIFY(form.Results->rowCount() <= 1);
+                QVERIFY(part<ResultsModel>(form, "Results")->rowCount() <= 1);
             else
-                QCOMPARE(form.Results->rowCount(), 0);
+                QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
         }
         QVERIFY(io.messages.isEmpty());
     }
@@ -377,7 +380,7 @@ private slots:
         TAppForm form;
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "3", "3"}});
         QSignalSpy finished(&form, &TAppForm::calculationFinished);
-        QPushButton* button = form.Button1;
+        QPushButton* button = part<QPushButton>(form, "Button1");
         BehindHandOver again(form, QStringLiteral("Calculate"), [button] {
             QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
         });
@@ -388,7 +391,7 @@ private slots:
             QVERIFY(again.fired());
             QTRY_VERIFY(!form.calculationActive());
             QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-            QCOMPARE(form.Results->rowCount(), 2);
+            QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 2);
         }
     }
 
@@ -397,20 +400,21 @@ private slots:
     void editsDuringACalculationAreSeen() {
         TAppForm form;
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        form.Button1->click();
-        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
-        form.S2Model->setData(form.S2Model->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        part<GridModel>(form, "S2Model")
+            ->setData(part<GridModel>(form, "S2Model")->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
         QCOMPARE(column(form, 0), QStringList{"K"});
         QCOMPARE(column(form, 3), QStringList{"6"});
 
-        form.S2Model->setCell(tables::kVolumeLimit, 1, "5");
-        form.S1Model->setCell(tables::kVolume, 1, "9");
-        form.Button1->click();
-        QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
-        form.S1Model->setCell(tables::kBlockName, 1, "Renamed");
-        form.S1Model->setCell(tables::kVolume, 1, "4");
+        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, 1, "5");
+        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "9");
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, 1, "Renamed");
+        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "4");
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(column(form, 1), QStringList{"Renamed"});
         QCOMPARE(column(form, 2), QStringList{"4"});
@@ -434,8 +438,8 @@ private slots:
         auto* form = new TAppForm;
         fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form->show();
-        form->Button1->click();
-        QTRY_COMPARE(form->Button1->text(), QStringLiteral("STOP"));
+        part<QPushButton>(*form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(*form, "Button1")->text(), QStringLiteral("STOP"));
         form->close();
         // The worker has ended before the window is gone: nothing runs on.
         QVERIFY(!form->calculator() || form->calculator()->isFinished());
@@ -447,7 +451,7 @@ private slots:
         form.Button3Click();
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(form.Results->rowCount(), 18);
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 18);
     }
 };
 

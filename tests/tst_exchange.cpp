@@ -28,7 +28,8 @@
 #include "platform/filefilter.h"
 #include "platform/numconv.h"
 #include "platform/savefile.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 using exchange::CsvQuote;
 using Rows = QList<QStringList>;
@@ -172,8 +173,12 @@ private slots:
     void openDialogAnswers();
 
 private:
-    GridModel& table(bool loads) { return loads ? *form->S1Model : *form->S2Model; }
-    QTableView* grid(bool loads) { return loads ? form->S1 : form->S2; }
+    GridModel& table(bool loads) {
+        return loads ? *part<GridModel>(*form, "S1Model") : *part<GridModel>(*form, "S2Model");
+    }
+    QTableView* grid(bool loads) {
+        return loads ? part<QTableView>(*form, "S1") : part<QTableView>(*form, "S2");
+    }
     void open(bool loads, const QString& path) {
         io.nextOpenFiles = QStringList{path};
         loads ? form->Button6Click() : form->Button8Click();
@@ -481,9 +486,10 @@ void TestExchange::openClearsFirst() {
     fill(true, {{"old", "1", "1", "1", "0.000001"}}, 7);
     fill(false, {{"box", "1", "1"}}, 7);
     open(true, kData + "lineends-lf.csv");
-    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("a"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("a"));
     QVERIFY(emptyFrom(true, 4));
-    QCOMPARE(form->S2Model->cell(0, 7), QStringLiteral("box"));  // the other table is not touched
+    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 7),
+             QStringLiteral("box"));  // the other table is not touched
 }
 
 void TestExchange::openCancelled() {
@@ -492,7 +498,7 @@ void TestExchange::openCancelled() {
     io.nextOpenFiles = QStringList{QString()};
     form->Button6Click();
     QCOMPARE(io.openRequests.size(), 1);
-    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("keep"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("keep"));
     QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
     QVERIFY(io.messages.isEmpty());
 }
@@ -500,9 +506,9 @@ void TestExchange::openCancelled() {
 void TestExchange::openMoreThan999Lines() {
     SeparatorGuard guard(QLatin1Char(','));
     open(true, kData + "loads-1003.csv");
-    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("L0001"));
-    QCOMPARE(form->S1Model->cell(4, 999), QStringLiteral("999"));
-    QCOMPARE(form->S1Model->cell(0, 999), QStringLiteral("L0999"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("L0001"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(4, 999), QStringLiteral("999"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 999), QStringLiteral("L0999"));
     QCOMPARE(io.messages.size(), 1);
     QCOMPARE(io.messages[0].text,
              QStringLiteral("The file has more lines than the table has rows. Lines not loaded: 4"));
@@ -519,7 +525,7 @@ void TestExchange::openExactly999Lines() {
     const QString path = dir.filePath("999.csv");
     QVERIFY(writeAll(path, bytes));
     open(false, path);
-    QCOMPARE(form->S2Model->cell(0, 999), QStringLiteral("C999"));
+    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 999), QStringLiteral("C999"));
     QVERIFY(io.messages.isEmpty());
     QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("999")));
 }
@@ -620,7 +626,7 @@ void TestExchange::openRestIsCounted() {
     const QString path = dir.filePath("rest.csv");
     QVERIFY(writeAll(path, bytes));
     open(true, path);
-    QCOMPARE(form->S1Model->cell(0, 999), QStringLiteral("L999"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 999), QStringLiteral("L999"));
     if (notLoaded == 0) {
         QVERIFY(io.messages.isEmpty());
     } else {
@@ -795,7 +801,7 @@ void TestExchange::decimalCommaUnderCommaSeparator() {
     save(7, path);
     QCOMPARE(readAll(path), QByteArray("BLOCK-01,290,150,150,\"6,525\"\r\n"));
     open(true, path);
-    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("6,525"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("6,525"));
 }
 
 void TestExchange::saveFailure_data() {
@@ -826,7 +832,7 @@ void TestExchange::saveFailure() {
         const QString n = QString::number(r);
         fill(true, {{"Load " + n, n, "100", "100", n}}, r);
         fill(false, {{"Container " + n, n, "4"}}, r);
-        form->Results->addRow({"Container " + n, "Load " + n, n, n});
+        part<ResultsModel>(*form, "Results")->addRow({"Container " + n, "Load " + n, n, n});
     }
 
     QString path;
@@ -908,9 +914,9 @@ void TestExchange::resultsFile() {
     QFETCH(QChar, separator);
     QFETCH(QByteArray, expected);
     SeparatorGuard guard(separator);
-    form->Results->addRow({"A", "gamma", "1E-6", "10"});
-    form->Results->addRow({"A", "Beta, \"big\"", "10", "10"});
-    form->Results->addRow({"B", "alpha", "9", "10"});
+    part<ResultsModel>(*form, "Results")->addRow({"A", "gamma", "1E-6", "10"});
+    part<ResultsModel>(*form, "Results")->addRow({"A", "Beta, \"big\"", "10", "10"});
+    part<ResultsModel>(*form, "Results")->addRow({"B", "alpha", "9", "10"});
     form->ListView1ColumnClick(1);  // by load name, a-z folded
     const QString path = dir.filePath("results.csv");
     save(10, path);
@@ -922,7 +928,7 @@ void TestExchange::resultsFileTranslatedHeader() {
     SeparatorGuard guard(QLatin1Char(';'));
     LoadLanguageIn(kData + "lang", QStringLiteral("test.lang.txt"), 1033);
     QCOMPARE(Translate(QStringLiteral("Volume of Load")), QStringLiteral("Volume; load"));
-    form->Results->addRow({"C;1", "L", "1,5", "2"});
+    part<ResultsModel>(*form, "Results")->addRow({"C;1", "L", "1,5", "2"});
     const QString path = dir.filePath("results.csv");
     save(10, path);
     QCOMPARE(readAll(path), QByteArray("Container, name;Load \"name\";Volume; load;Volume of container\r\n"
@@ -961,10 +967,10 @@ void TestExchange::pasteBlockIntoOneCell() {
     const QString block = QStringLiteral("a\tb\r\nc\td\r\n");
     QGuiApplication::clipboard()->setText(block);
     selectRange(false, 2, 0, 4, 2);
-    QSignalSpy edits(form->S2Model, &GridModel::cellEdited);
+    QSignalSpy edits(part<GridModel>(*form, "S2Model"), &GridModel::cellEdited);
     form->Paste2Click();
-    QCOMPARE(form->S2Model->cell(0, 2), block);
-    QCOMPARE(form->S2Model->cell(1, 2), QString());
+    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 2), block);
+    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(1, 2), QString());
     QVERIFY(emptyFrom(false, 3));
     QCOMPARE(edits.count(), 0);
 }
@@ -975,7 +981,7 @@ void TestExchange::pasteEmptyClipboard() {
     selectRange(true, 1, 0, 1, 0);
     form->setStatusText(1, QStringLiteral("unchanged"));
     form->Paste1Click();
-    QCOMPARE(form->S1Model->cell(0, 1), QStringLiteral("keep"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("keep"));
     QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
 }
 
@@ -1003,15 +1009,15 @@ void TestExchange::pasteDimensionRecomputesVolume() {
     QGuiApplication::clipboard()->setText(QStringLiteral("300"));
     selectRange(true, 2, column, 2, column);
     form->Paste1Click();
-    QCOMPARE(form->S1Model->cell(column, 2), QStringLiteral("300"));
-    QCOMPARE(form->S1Model->cell(tables::kVolume, 2), QStringLiteral("3"));
-    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("1"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(column, 2), QStringLiteral("300"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 2), QStringLiteral("3"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("1"));
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("4")));
 
     // A text that is not a number empties the volume, as typing does.
     QGuiApplication::clipboard()->setText(QStringLiteral("wide"));
     form->Paste1Click();
-    QCOMPARE(form->S1Model->cell(tables::kVolume, 2), QString());
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 2), QString());
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
 }
 
@@ -1034,7 +1040,7 @@ void TestExchange::pasteNameRefreshesTotal() {
     QGuiApplication::clipboard()->setText(QStringLiteral("named"));
     selectRange(true, 1, 0, 1, 0);
     form->Paste1Click();
-    QCOMPARE(form->S1Model->cell(tables::kVolume, 1), QStringLiteral("1"));
+    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("1"));
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
 }
 
@@ -1045,7 +1051,7 @@ void TestExchange::pasteContainerRefreshesTotal() {
     QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
     selectRange(false, 1, tables::kVolumeLimit, 1, tables::kVolumeLimit);
     form->Paste2Click();
-    QCOMPARE(form->S2Model->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
+    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
     QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("12.5")));
 }
 
@@ -1065,8 +1071,8 @@ void TestExchange::keysDoWhatTheMenuDoes() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QTableView* g = grid(loads);
-    QAction* copy = loads ? form->Copy1 : form->Copy2;
-    QAction* paste = loads ? form->Paste1 : form->Paste2;
+    QAction* copy = loads ? part<QAction>(*form, "Copy1") : part<QAction>(*form, "Copy2");
+    QAction* paste = loads ? part<QAction>(*form, "Paste1") : part<QAction>(*form, "Paste2");
     fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
     g->setFocus();
     selectRange(loads, 1, 1, 2, 2);

@@ -17,7 +17,8 @@
 #include "online/feedbackform.h"
 #include "online/webrequest.h"
 #include "platform/files.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 #include "testcert.h"
 #include "testserver.h"
 
@@ -545,7 +546,7 @@ private slots:
                 FeedbackForm->Edit1->setText(QStringLiteral("x@y.z"));
                 QTest::keyClick(FeedbackForm->Memo1, Qt::Key_Escape);
             });
-            main.SendFeedback1->trigger();
+            part<QAction>(main, "SendFeedback1")->trigger();
             flushDeletes();
             QVERIFY(FeedbackForm.isNull());
         }

@@ -14,7 +14,8 @@
 #include "planning/results.h"
 #include "planning/resultsdelegate.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 Q_DECLARE_METATYPE(ContainerFill)
 
@@ -314,12 +315,12 @@ private slots:
         const QList<QStringList> loads = {{"A", "5"}, {"B", "5"}, {"C", "10"}};
         const QList<QStringList> boxes = {{"Full", "10", "2"}, {"Half", "20", "1"}, {"Zero", "0", "5"}};
         for (int r = 0; r < loads.size(); ++r) {
-            form.S1Model->setCell(tables::kBlockName, r + 1, loads[r][0]);
-            form.S1Model->setCell(tables::kVolume, r + 1, loads[r][1]);
+            part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r + 1, loads[r][0]);
+            part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r + 1, loads[r][1]);
         }
         for (int r = 0; r < boxes.size(); ++r)
-            for (int c = 0; c < 3; ++c) form.S2Model->setCell(c, r + 1, boxes[r][c]);
-        form.Button1->click();
+            for (int c = 0; c < 3; ++c) part<GridModel>(form, "S2Model")->setCell(c, r + 1, boxes[r][c]);
+        part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(io.messages.isEmpty());
 
@@ -328,18 +329,20 @@ private slots:
         const QHash<QString, double> shares = {{"Full", 1.0}, {"Half", 0.5}};
         for (const QList<int>& clicks : QList<QList<int>>{{}, {3}, {1, 1}}) {
             for (int c : clicks) form.ListView1ColumnClick(c);
-            QCOMPARE(form.Results->rowCount(), 3);
+            QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 3);
             for (int r = 0; r < 3; ++r) {
-                const QString name = form.Results->index(r, 0).data().toString();
-                QCOMPARE(form.Results->index(r, 1).data(Qt::ToolTipRole).toString(), tips.value(name));
-                QCOMPARE(form.Results->index(r, 3).data(FillFractionRole).toDouble(), shares.value(name));
+                const QString name = part<ResultsModel>(form, "Results")->index(r, 0).data().toString();
+                QCOMPARE(part<ResultsModel>(form, "Results")->index(r, 1).data(Qt::ToolTipRole).toString(),
+                         tips.value(name));
+                QCOMPARE(part<ResultsModel>(form, "Results")->index(r, 3).data(FillFractionRole).toDouble(),
+                         shares.value(name));
             }
         }
         // Edits after the listing change nothing: the figures are those listed.
-        form.S2Model->setCell(tables::kVolumeLimit, 1, QStringLiteral("100"));
-        form.S2Model->setCell(tables::kLoadLimit, 1, QStringLiteral("7"));
+        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, 1, QStringLiteral("100"));
+        part<GridModel>(form, "S2Model")->setCell(tables::kLoadLimit, 1, QStringLiteral("7"));
         for (int r = 0; r < 3; ++r) {
-            const QModelIndex i = form.Results->index(r, 0);
+            const QModelIndex i = part<ResultsModel>(form, "Results")->index(r, 0);
             QCOMPARE(i.data(Qt::ToolTipRole).toString(), tips.value(i.data().toString()));
         }
     }

@@ -27,7 +27,8 @@
 #include "i18n/translateform.h"
 #include "platform/rtlerror.h"
 #include "platform/textfile.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 
@@ -257,12 +258,12 @@ private slots:
             QCOMPARE(first->ComboBox1->currentText(), QStringLiteral("German"));
             first->reject();
         });
-        form.Language1->trigger();
+        part<QAction>(form, "Language1")->trigger();
         QVERIFY(firstWasModal);
         QVERIFY(first && !first->isVisible());
 
         QTimer::singleShot(0, &form, [] { TranslateForm->reject(); });
-        form.Language1->trigger();
+        part<QAction>(form, "Language1")->trigger();
         QVERIFY(!first);  // the earlier, hidden window made way for the new one
         QVERIFY(TranslateForm && !TranslateForm->isVisible());
         QVERIFY(io.messages.isEmpty());

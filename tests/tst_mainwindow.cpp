@@ -15,7 +15,8 @@
 #include "app/startup.h"
 #include "app/textfit.h"
 #include "i18n/catalogue.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
@@ -38,26 +39,29 @@ private slots:
         TAppForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Splitter2->setSizes({100, 500});
+        part<QSplitter>(form, "Splitter2")->setSizes({100, 500});
         form.resize(1000, 700);
-        QTRY_COMPARE(form.Splitter2->sizes().value(0), form.Panel2->width() / 2);
+        QTRY_COMPARE(part<QSplitter>(form, "Splitter2")->sizes().value(0),
+                     part<QWidget>(form, "Panel2")->width() / 2);
     }
 
     void progressBarSitsDirectlyAboveTheStatusBar() {
         TAppForm form;
         form.show();
-        form.ProgressBar1->setVisible(true);
-        QTRY_VERIFY(form.ProgressBar1->geometry().bottom() < form.StatusBar1->geometry().top());
-        QCOMPARE(form.ProgressBar1->geometry().bottom() + 1, form.StatusBar1->geometry().top());
-        QCOMPARE(form.StatusBar1->geometry().bottom(), form.centralWidget()->height() - 1);
+        part<QProgressBar>(form, "ProgressBar1")->setVisible(true);
+        QTRY_VERIFY(part<QProgressBar>(form, "ProgressBar1")->geometry().bottom() <
+                    part<QWidget>(form, "StatusBar1")->geometry().top());
+        QCOMPARE(part<QProgressBar>(form, "ProgressBar1")->geometry().bottom() + 1,
+                 part<QWidget>(form, "StatusBar1")->geometry().top());
+        QCOMPARE(part<QWidget>(form, "StatusBar1")->geometry().bottom(), form.centralWidget()->height() - 1);
     }
 
     void onlineHelpOpensTheHelpPage() {
         TAppForm form;
-        form.Help2->trigger();
+        part<QAction>(form, "Help2")->trigger();
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), TAppForm::helpAddress("Loadrix"));
-        QCOMPARE(form.Help2->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(part<QAction>(form, "Help2")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void layoutFigures() {
@@ -68,14 +72,16 @@ private slots:
         QCOMPARE(form.centralWidget()->size(), QSize(734, 541));
         QCOMPARE(form.centralWidget()->geometry().top(), form.menuBar()->geometry().bottom() + 1);
         // Widths meant for text follow the font: 140 for Tahoma.
-        QCOMPARE(form.Button1->size(), QSize(textfit::scaledWidth(140, form.font()), 30));
-        QCOMPARE(form.Button3->size(), QSize(textfit::scaledWidth(140, form.font()), 30));
-        QCOMPARE(form.Button2->size(), QSize(24, 24));
-        QCOMPARE(form.Image1->size(), QSize(64, 64));
-        QCOMPARE(form.StatusPanels[0]->sizeHint().width(), textfit::scaledWidth(250, form.font()));
-        QCOMPARE(form.ListView1->columnWidth(3), textfit::scaledWidth(200, form.font()));
-        QCOMPARE(form.PopupMenu1->actions().size(), 2);
-        QVERIFY(!form.Button10->icon().isNull());
+        QCOMPARE(part<QPushButton>(form, "Button1")->size(),
+                 QSize(textfit::scaledWidth(140, form.font()), 30));
+        QCOMPARE(part<QPushButton>(form, "Button3")->size(),
+                 QSize(textfit::scaledWidth(140, form.font()), 30));
+        QCOMPARE(part<QToolButton>(form, "Button2")->size(), QSize(24, 24));
+        QCOMPARE(part<QLabel>(form, "Image1")->size(), QSize(64, 64));
+        QCOMPARE(statusPanel(form, 0)->sizeHint().width(), textfit::scaledWidth(250, form.font()));
+        QCOMPARE(part<QTreeView>(form, "ListView1")->columnWidth(3), textfit::scaledWidth(200, form.font()));
+        QCOMPARE(part<QMenu>(form, "PopupMenu1")->actions().size(), 2);
+        QVERIFY(!part<QPushButton>(form, "Button10")->icon().isNull());
     }
 
     // With the desktop's font and every shipped translation, each text a user
@@ -103,14 +109,18 @@ private slots:
             const int needed = b->fontMetrics().horizontalAdvance(text) + b->iconSize().width() + 2 * margin;
             return needed <= b->width();
         };
-        QVERIFY2(fitsButton(form.Button1, Translate("Calculate")), qPrintable(Translate("Calculate")));
-        QVERIFY2(fitsButton(form.Button1, Translate("STOP")), qPrintable(Translate("STOP")));
-        QVERIFY2(fitsButton(form.Button3, Translate("Sample Values")),
+        QVERIFY2(fitsButton(part<QPushButton>(form, "Button1"), Translate("Calculate")),
+                 qPrintable(Translate("Calculate")));
+        QVERIFY2(fitsButton(part<QPushButton>(form, "Button1"), Translate("STOP")),
+                 qPrintable(Translate("STOP")));
+        QVERIFY2(fitsButton(part<QPushButton>(form, "Button3"), Translate("Sample Values")),
                  qPrintable(Translate("Sample Values")));
-        QVERIFY2(fitsButton(form.Button10, Translate("Save Results")), qPrintable(Translate("Save Results")));
+        QVERIFY2(fitsButton(part<QPushButton>(form, "Button10"), Translate("Save Results")),
+                 qPrintable(Translate("Save Results")));
 
-        for (QHeaderView* h :
-             {form.S1->horizontalHeader(), form.S2->horizontalHeader(), form.ListView1->header()}) {
+        for (QHeaderView* h : {part<QTableView>(form, "S1")->horizontalHeader(),
+                               part<QTableView>(form, "S2")->horizontalHeader(),
+                               part<QTreeView>(form, "ListView1")->header()}) {
             for (int i = 0; i < h->count(); ++i) {
                 const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
                 QVERIFY2(h->fontMetrics().horizontalAdvance(text) + headerPadding(*h) <= h->sectionSize(i),
@@ -119,8 +129,9 @@ private slots:
         }
 
         // The sample's names in the load and container tables.
-        const int cellPadding = 2 * (form.S1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-        for (QTableView* t : {form.S1, form.S2}) {
+        const int cellPadding =
+            2 * (part<QTableView>(form, "S1")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (QTableView* t : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
             for (int r = 0; r < 18; ++r) {
                 const QString name = t->model()->index(r, 0).data().toString();
                 QVERIFY2(t->fontMetrics().horizontalAdvance(name) + cellPadding <= t->columnWidth(0),
@@ -131,12 +142,12 @@ private slots:
         // The status panels with every text the calculator shows and the
         // sample's totals; each lies wholly inside the window.
         const auto panelsFit = [&form] {
-            for (QLabel* panel : form.StatusPanels) {
+            for (QLabel* panel : statusPanels(form)) {
                 if (panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width())
                     return false;
-                if (panel->geometry().right() >= form.StatusBar1->width()) return false;
+                if (panel->geometry().right() >= part<QWidget>(form, "StatusBar1")->width()) return false;
             }
-            return form.StatusBar1->geometry().right() < form.centralWidget()->width();
+            return part<QWidget>(form, "StatusBar1")->geometry().right() < form.centralWidget()->width();
         };
         for (const char* status : {"Calculating all possibilities...", "Success", "Operation STOPPED!"}) {
             form.setStatusText(0, Translate(status));
@@ -151,7 +162,7 @@ private slots:
         TAppForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        for (QTableView* t : {form.S1, form.S2}) {
+        for (QTableView* t : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
             QHeaderView* h = t->horizontalHeader();
             for (int i = 0; i < h->count(); ++i) {
                 t->selectionModel()->clear();
@@ -168,7 +179,7 @@ private slots:
         TAppForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QHeaderView* h = form.ListView1->header();
+        QHeaderView* h = part<QTreeView>(form, "ListView1")->header();
         const auto centre = [h](int i) {
             return QPoint(h->sectionViewportPosition(i) + h->sectionSize(i) / 2, h->height() / 2);
         };

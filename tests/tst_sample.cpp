@@ -8,7 +8,8 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "platform/locale.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 class TestSample : public QObject {
     Q_OBJECT
@@ -26,15 +27,15 @@ private slots:
         form.Button3Click();
         QCOMPARE(form.BlockSayisi(), 18);
         QCOMPARE(form.ContainerSayisi(), 7);
-        QCOMPARE(form.S1Model->cell(4, 1), num("6.525"));
-        QCOMPARE(form.S1Model->cell(4, 17), num("1.97625"));
-        QCOMPARE(form.S2Model->cell(1, 7), num("10.5"));
-        QCOMPARE(form.S2Model->cell(2, 7), QStringLiteral("4"));
-        QCOMPARE(form.S2Model->cell(0, 7), QStringLiteral("Container-07"));
+        QCOMPARE(part<GridModel>(form, "S1Model")->cell(4, 1), num("6.525"));
+        QCOMPARE(part<GridModel>(form, "S1Model")->cell(4, 17), num("1.97625"));
+        QCOMPARE(part<GridModel>(form, "S2Model")->cell(1, 7), num("10.5"));
+        QCOMPARE(part<GridModel>(form, "S2Model")->cell(2, 7), QStringLiteral("4"));
+        QCOMPARE(part<GridModel>(form, "S2Model")->cell(0, 7), QStringLiteral("Container-07"));
         QCOMPARE(form.statusText(1), "Total Load Volume: " + num("69.91125"));
         QCOMPARE(form.statusText(2), "Total Container Volume: " + num("73.5"));
         QCOMPARE(form.TotalBlockLimitOfContainer(), 28);
-        for (QTableView* grid : {form.S1, form.S2}) {
+        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
             QCOMPARE(grid->currentIndex().row(), 0);
             QCOMPARE(grid->currentIndex().column(), 1);
             QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
@@ -48,10 +49,10 @@ private slots:
         form.show();
         form.resize(420, 400);
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.S1->verticalScrollBar()->setValue(50);
-        QVERIFY(form.S1->horizontalScrollBar()->maximum() > 0);
+        part<QTableView>(form, "S1")->verticalScrollBar()->setValue(50);
+        QVERIFY(part<QTableView>(form, "S1")->horizontalScrollBar()->maximum() > 0);
         form.Button3Click();
-        for (QTableView* grid : {form.S1, form.S2}) {
+        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
             // As far toward column 1 as the grid scrolls (a grid never scrolls past its last column).
             QCOMPARE(grid->horizontalScrollBar()->value(),
                      std::min(1, grid->horizontalScrollBar()->maximum()));
@@ -61,25 +62,25 @@ private slots:
         // sliver of a name cut at the left edge.
         form.resize(form.sizeHint().expandedTo(QSize(734, 541)));
         form.Button3Click();
-        for (QTableView* grid : {form.S1, form.S2})
+        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")})
             QCOMPARE(grid->columnViewportPosition(grid->columnAt(0)), 0);
     }
 
     void keepsRowsBelowTheExampleAndIsIdempotent() {
         TAppForm form;
         for (int r = 1; r <= 30; ++r) {
-            form.S1Model->setCell(0, r, QString("Old%1").arg(r));
-            form.S1Model->setCell(4, r, "1");
+            part<GridModel>(form, "S1Model")->setCell(0, r, QString("Old%1").arg(r));
+            part<GridModel>(form, "S1Model")->setCell(4, r, "1");
         }
-        form.Results->addRow({"K", "A", "1", "1"});
+        part<ResultsModel>(form, "Results")->addRow({"K", "A", "1", "1"});
         form.Button3Click();
-        const GridCells once = form.S1Model->cells();
+        const GridCells once = part<GridModel>(form, "S1Model")->cells();
         form.Button3Click();
-        QCOMPARE(form.S1Model->cells().cells, once.cells);
+        QCOMPARE(part<GridModel>(form, "S1Model")->cells().cells, once.cells);
         QCOMPARE(form.BlockSayisi(), 30);
-        QCOMPARE(form.S1Model->cell(0, 19), QStringLiteral("Old19"));
+        QCOMPARE(part<GridModel>(form, "S1Model")->cell(0, 19), QStringLiteral("Old19"));
         QCOMPARE(form.TotalBlockVolume(), 69.91125 + 12);
-        QCOMPARE(form.Results->rowCount(), 1);
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);
     }
 };
 

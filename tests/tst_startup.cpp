@@ -16,8 +16,9 @@
 #include "i18n/catalogue.h"
 #include "platform/files.h"
 #include "platform/rtlerror.h"
-#include "platform/userio.h"
 #include "platform/versioninfo.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -264,21 +265,23 @@ private slots:
         QCOMPARE(form.windowTitle(), AppTitle);
         QCOMPARE(DataFolder, plat::executableFolder() + "/");
         QVERIFY(SettingsIni);
-        QCOMPARE(form.S1Model->header(4), QStringLiteral("Volume"));
-        QCOMPARE(form.S2Model->header(2), QStringLiteral("Load Limit"));
+        QCOMPARE(part<GridModel>(form, "S1Model")->header(4), QStringLiteral("Volume"));
+        QCOMPARE(part<GridModel>(form, "S2Model")->header(2), QStringLiteral("Load Limit"));
         // Column widths for the design font, scaled to the font in use.
-        QCOMPARE(form.S1->columnWidth(0), textfit::scaledWidth(form.ScaleDimension(55), form.font()));
-        QCOMPARE(form.S2->columnWidth(0), textfit::scaledWidth(form.ScaleDimension(85), form.font()));
-        QCOMPARE(form.File1->title(), QStringLiteral("File"));
-        QCOMPARE(form.SendFeedback1->text(), QStringLiteral("Send Feedback..."));
+        QCOMPARE(part<QTableView>(form, "S1")->columnWidth(0),
+                 textfit::scaledWidth(form.ScaleDimension(55), form.font()));
+        QCOMPARE(part<QTableView>(form, "S2")->columnWidth(0),
+                 textfit::scaledWidth(form.ScaleDimension(85), form.font()));
+        QCOMPARE(part<QMenu>(form, "File1")->title(), QStringLiteral("File"));
+        QCOMPARE(part<QAction>(form, "SendFeedback1")->text(), QStringLiteral("Send Feedback..."));
         QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
-        QCOMPARE(form.Button6->toolTip(), QStringLiteral("Load"));
+        QCOMPARE(part<QToolButton>(form, "Button6")->toolTip(), QStringLiteral("Load"));
         QCOMPARE(form.OpenDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
         QCOMPARE(form.SaveDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
-        QVERIFY(!form.Button10->isEnabled());
-        QVERIFY(form.UpdateNotifications1->isChecked());
-        QVERIFY(!form.UpdateNotifications1->isEnabled());
+        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
+        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
+        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
     }
 
     // A settings file that cannot be read even after deleting it (a folder
@@ -295,7 +298,7 @@ private slots:
             QCOMPARE(io.messages[0].caption, QStringLiteral("Loadrix"));
             QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
             QVERIFY(SettingsIni);
-            QCOMPARE(form.S1Model->header(0), QStringLiteral("Name"));
+            QCOMPARE(part<GridModel>(form, "S1Model")->header(0), QStringLiteral("Name"));
             QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
         }
         QVERIFY(QDir().rmdir(iniPath));

@@ -15,7 +15,8 @@
 #include "i18n/catalogue.h"
 #include "planning/grid.h"
 #include "planning/gridcells.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 using Cells = QList<QStringList>;
 
@@ -62,7 +63,11 @@ struct Outcome {
 };
 
 Outcome outcomeOf(const TAppForm& form, const plat::RecordingUserIO& io) {
-    Outcome o{cellsOf(*form.S1Model), cellsOf(*form.S2Model), form.statusText(1), form.statusText(2), {}};
+    Outcome o{cellsOf(*part<GridModel>(form, "S1Model")),
+              cellsOf(*part<GridModel>(form, "S2Model")),
+              form.statusText(1),
+              form.statusText(2),
+              {}};
     for (const plat::RecordingUserIO::Message& m : io.messages)
         o.messages << QStringLiteral("%1|%2|%3").arg(m.caption, m.text).arg(int(m.icon));
     return o;
@@ -104,9 +109,11 @@ class TestTableDrop : public QObject {
     // Both tables hold something a drop could wrongly clear.
     static void prefill(TAppForm& form) {
         form.Button3Click();
-        form.S1Model->setCell(0, 900, QStringLiteral("far down"));
+        part<GridModel>(form, "S1Model")->setCell(0, 900, QStringLiteral("far down"));
     }
-    QTableView* table(TAppForm& form, bool loads) { return loads ? form.S1 : form.S2; }
+    QTableView* table(TAppForm& form, bool loads) {
+        return loads ? part<QTableView>(form, "S1") : part<QTableView>(form, "S2");
+    }
 
 private slots:
     void init() { io = plat::RecordingUserIO(); }

@@ -6,7 +6,8 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/tables.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 // Fills a grid from rows of cell texts starting at row 1.
@@ -107,14 +108,14 @@ private slots:
     void volumeFollowsEveryKeystroke() {
         TAppForm form;
         form.show();
-        GridModel& s1 = *form.S1Model;
+        GridModel& s1 = *part<GridModel>(form, "S1Model");
         s1.setCell(0, 1, "Box");
         s1.setCell(2, 1, "100");
         s1.setCell(3, 1, "100");
         const QModelIndex width = s1.index(0, 1);
-        form.S1->setCurrentIndex(width);
-        form.S1->edit(width);
-        auto* editor = form.S1->viewport()->findChild<QLineEdit*>();
+        part<QTableView>(form, "S1")->setCurrentIndex(width);
+        part<QTableView>(form, "S1")->edit(width);
+        auto* editor = part<QTableView>(form, "S1")->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         const struct {
             char key;
@@ -132,13 +133,13 @@ private slots:
     void textTypedIntoVolumeIsReplaced() {
         TAppForm form;
         form.show();
-        GridModel& s1 = *form.S1Model;
+        GridModel& s1 = *part<GridModel>(form, "S1Model");
         s1.setCell(0, 1, "Box");
         for (int c = 1; c <= 3; ++c) s1.setCell(c, 1, "100");
         const QModelIndex volume = s1.index(0, 4);
-        form.S1->setCurrentIndex(volume);
-        form.S1->edit(volume);
-        auto* editor = form.S1->viewport()->findChild<QLineEdit*>();
+        part<QTableView>(form, "S1")->setCurrentIndex(volume);
+        part<QTableView>(form, "S1")->edit(volume);
+        auto* editor = part<QTableView>(form, "S1")->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClick(editor, 'x');
@@ -148,34 +149,35 @@ private slots:
 
     void containerEditsRefreshTheirTotal() {
         TAppForm form;
-        form.S2Model->setCell(0, 1, "K");
-        form.S2Model->setData(form.S2Model->index(0, 1), "10.5", Qt::EditRole);
+        part<GridModel>(form, "S2Model")->setCell(0, 1, "K");
+        part<GridModel>(form, "S2Model")
+            ->setData(part<GridModel>(form, "S2Model")->index(0, 1), "10.5", Qt::EditRole);
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 10.5"));
     }
 
     void clearEmptiesEveryRowAndCountsAsAChange() {
         TAppForm form;
         for (int r = 1; r <= GridCells::kDataRows; ++r) {
-            form.S2Model->setCell(0, r, "K");
-            form.S2Model->setCell(1, r, "2");
-            form.S2Model->setCell(2, r, "1");
+            part<GridModel>(form, "S2Model")->setCell(0, r, "K");
+            part<GridModel>(form, "S2Model")->setCell(1, r, "2");
+            part<GridModel>(form, "S2Model")->setCell(2, r, "1");
         }
         form.TotalContainerVolumeDegisti();
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 1998"));
-        form.Results->addRow({"K", "A", "1", "1"});
-        const quint64 before = form.S2Model->changeCount();
+        part<ResultsModel>(form, "Results")->addRow({"K", "A", "1", "1"});
+        const quint64 before = part<GridModel>(form, "S2Model")->changeCount();
         form.Button4Click();
-        QVERIFY(form.S2Model->changeCount() > before);
+        QVERIFY(part<GridModel>(form, "S2Model")->changeCount() > before);
         for (int r = 1; r <= GridCells::kDataRows; ++r)
-            for (int c = 0; c < 3; ++c) QVERIFY(form.S2Model->cell(c, r).isEmpty());
-        QCOMPARE(form.S2Model->header(0), QStringLiteral("Name"));
+            for (int c = 0; c < 3; ++c) QVERIFY(part<GridModel>(form, "S2Model")->cell(c, r).isEmpty());
+        QCOMPARE(part<GridModel>(form, "S2Model")->header(0), QStringLiteral("Name"));
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
-        QCOMPARE(form.Results->rowCount(), 1);  // the results are not touched
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);  // the results are not touched
     }
 
     void everyWriterRaisesTheChangeCounter() {
         TAppForm form;
-        GridModel& s1 = *form.S1Model;
+        GridModel& s1 = *part<GridModel>(form, "S1Model");
         quint64 c = s1.changeCount();
         s1.setCell(0, 1, "A");
         QVERIFY(s1.changeCount() > c);

@@ -18,7 +18,8 @@
 #include "online/clientinfo.h"
 #include "online/newver.h"
 #include "online/webrequest.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 #include "testserver.h"
 
 namespace {
@@ -92,11 +93,11 @@ private slots:
         store().setValue("Settings/ShowUpdate", "0");
         store().sync();
         TAppForm form;
-        QVERIFY(!form.UpdateNotifications1->isEnabled());
-        QVERIFY(form.UpdateNotifications1->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(form.UpdateNotifications1->isEnabled(), 10000);
-        QVERIFY(!form.UpdateNotifications1->isChecked());
-        QVERIFY(!form.TimerChecker->isActive());
+        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
+        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
+        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isChecked());
+        QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
         QVERIFY(!NewVer);
         QCOMPARE(requestCount(), 0);
     }
@@ -105,9 +106,9 @@ private slots:
         TAppForm form;
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
-        QVERIFY(form.UpdateNotifications1->isEnabled());
-        QVERIFY(form.UpdateNotifications1->isChecked());
-        QVERIFY(!form.TimerChecker->isActive());
+        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isEnabled());
+        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
+        QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
         QCOMPARE(requestCount(), 1);
         TNewVer* first = NewVer;
         form.TimerCheckerTimer();  // a late tick changes nothing
@@ -129,10 +130,10 @@ private slots:
 
     void itemWritesTheStateItShows() {
         TAppForm form;
-        QTRY_VERIFY_WITH_TIMEOUT(form.UpdateNotifications1->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
         for (const bool expected : {false, true, false}) {
-            form.UpdateNotifications1->trigger();
-            QCOMPARE(form.UpdateNotifications1->isChecked(), expected);
+            part<QAction>(form, "UpdateNotifications1")->trigger();
+            QCOMPARE(part<QAction>(form, "UpdateNotifications1")->isChecked(), expected);
             QCOMPARE(store().value("Settings/ShowUpdate").toString(), expected ? QString("1") : QString("0"));
         }
         QCOMPARE(ShowUpdateSetting, 1);

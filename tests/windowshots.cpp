@@ -13,7 +13,8 @@
 #include "app/startup.h"
 #include "i18n/catalogue.h"
 #include "i18n/translateform.h"
-#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
 
 namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
@@ -38,7 +39,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(dir + "/main-empty.png"));
         form.Button3Click();
-        form.Button1->click();
+        part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample.png"));
     }

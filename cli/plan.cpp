@@ -1,0 +1,209 @@
+// loadrix-plan: the planner from the command line, on the core alone.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "cli/planoptions.h"
+#include "exchange/csv.h"
+#include "exchange/tablefile.h"
+#include "planning/checks.h"
+#include "planning/gridcells.h"
+#include "planning/listing.h"
+#include "planning/searchkernel.h"
+#include "planning/searchpool.h"
+#include "planning/tables.h"
+#include "platform/locale.h"
+#include "platform/rtlerror.h"
+#include "platform/savefile.h"
+#include "platform/textfile.h"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onInterrupt(int) {
+    interrupted.store(true, std::memory_order_relaxed);
+}
+
+void say(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void sayLine(const QString& text) {
+    say(text + QLatin1Char('\n'));
+}
+
+// A file that cannot be used: the message names it (and the line).
+struct BadInput {
+    QString message;
+};
+
+// One table file read as the window's Open reads it, into a table of columns.
+GridCells readTable(const QString& path, int columns, QChar separator, QList<qsizetype>& lines) {
+    QString text;
+    try {
+        text = exchange::decodeCsvText(plat::readFileBytes(path));
+    } catch (const plat::RtlError& e) {
+        throw BadInput{e.message()};
+    }
+    const exchange::TableRead read = exchange::readTableText(text, separator);
+    if (read.emptyLine > 0)
+        throw BadInput{
+            QStringLiteral("%1:%2: line %2 is empty; a table file has no empty lines between its rows")
+                .arg(path)
+                .arg(read.emptyLine)};
+    if (read.notLoaded > 0)
+        throw BadInput{QStringLiteral("%1:%2: the file has more lines than the table has rows (%3); lines "
+                                      "not loaded: %4")
+                           .arg(path)
+                           .arg(read.firstNotLoadedLine)
+                           .arg(GridCells::kDataRows)
+                           .arg(read.notLoaded)};
+    GridCells cells(columns);
+    for (qsizetype row = 1; row <= read.rows.size(); ++row) {
+        const QStringList& fields = read.rows[row - 1];
+        for (int col = 0; col < columns && col < fields.size(); ++col) cells.ref(col, row) = fields[col];
+    }
+    lines = read.lines;
+    return cells;
+}
+
+// The progress line on a terminal, rewritten in place.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    void update(std::int64_t attempts) {
+        if (!shown_ || clock_.elapsed() < next_) return;
+        next_ = clock_.elapsed() + 200;
+        say(QStringLiteral("\rCalculating all possibilities... %1 attempts, %2 s ")
+                .arg(attempts)
+                .arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
+    }
+    void finish() {
+        if (shown_ && next_ > 0) say(QStringLiteral("\r\033[K"));
+    }
+
+private:
+    bool shown_;
+    QElapsedTimer clock_;
+    qint64 next_ = 0;
+};
+
+int run(const plan::Options& options) {
+    const plat::FormatSettings fs = plat::systemFormatSettings();
+    const QChar separator = fs.listSeparator;
+
+    QList<qsizetype> loadLines, containerLines;
+    const GridCells loads = readTable(options.loadsPath, tables::kBlockColumns, separator, loadLines);
+    const GridCells containers =
+        readTable(options.containersPath, tables::kContainerColumns, separator, containerLines);
+
+    const QString refusal = planning::refusalFor(loads, containers, fs);
+    if (!refusal.isEmpty()) {
+        sayLine(refusal);
+        return plan::ExitNoPlan;
+    }
+    // A limit the search cannot read is a fault of the file, not of the plan.
+    const planning::LimitError bad = planning::firstUnreadableLimit(containers, fs);
+    if (bad.row > 0)
+        throw BadInput{QStringLiteral("%1:%2: %3")
+                           .arg(options.containersPath)
+                           .arg(containerLines.value(bad.row - 1))
+                           .arg(bad.message)};
+
+    const auto L = std::int32_t(tables::entryCount(loads));
+    const auto C = std::int32_t(tables::entryCount(containers));
+    // The window's search: attempts on every core, or on one searcher when a
+    // seed is given, so that the run can be repeated exactly.
+    SearchPool::Options poolOptions;
+    poolOptions.searchers = options.seed ? 1 : 0;
+    poolOptions.lowPriority = false;  // the planner is the job in the foreground
+    poolOptions.stopFlag = &interrupted;
+    SearchPool pool(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
+                    poolOptions);
+    const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
+    Progress progress;
+    pool.start();
+    while (!pool.wait(std::chrono::milliseconds(50))) {
+        if (deadline.hasExpired()) pool.stop();
+        progress.update(pool.attemptsStarted());
+    }
+    const SearchOutcome found = pool.outcome();
+    const bool complete = found.complete;
+    progress.finish();
+    if (!complete) {
+        // An incomplete plan is not written: a script must not take it for one.
+        if (interrupted.load())
+            sayLine(QStringLiteral("Operation STOPPED!"));
+        else
+            sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
+        return plan::ExitNoPlan;
+    }
+
+    const planning::Listing listing = planning::listAssignment(found.containers, C, containers, fs);
+    const QByteArray bytes = exchange::csvFileBytes(
+        exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
+    if (options.outputPath.isEmpty()) {
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+            std::fflush(stdout) != 0) {
+            sayLine(QStringLiteral("loadrix-plan: the results could not be written to standard output"));
+            return plan::ExitBadInput;
+        }
+    } else {
+        QString reason;
+        if (!plat::writeFileAtomically(options.outputPath, bytes, reason)) {
+            sayLine(QStringLiteral("loadrix-plan: the file %1 could not be saved. %2")
+                        .arg(options.outputPath, reason));
+            return plan::ExitBadInput;
+        }
+    }
+    return plan::ExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("loadrix-plan"));
+
+    plan::Options options;
+    const QString error = plan::parseArguments(QCoreApplication::arguments().mid(1), options);
+    if (!error.isEmpty()) {
+        sayLine(QStringLiteral("loadrix-plan: ") + error);
+        sayLine(QStringLiteral("Try 'loadrix-plan --help'."));
+        return plan::ExitBadInput;
+    }
+    if (options.help) {
+        const QByteArray text = plan::usageText().toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return plan::ExitSuccess;
+    }
+    if (options.version) {
+        std::printf("loadrix-plan %s\n", LOADRIX_VERSION);
+        return plan::ExitSuccess;
+    }
+
+    // Ctrl+C (or a polite kill) ends the search after the current attempt.
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    try {
+        return run(options);
+    } catch (const BadInput& bad) {
+        sayLine(bad.message);
+        return plan::ExitBadInput;
+    } catch (const plat::RtlError& e) {
+        sayLine(QStringLiteral("loadrix-plan: ") + e.message());
+        return plan::ExitBadInput;
+    }
+}

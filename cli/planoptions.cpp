@@ -1,0 +1,113 @@
+#include "cli/planoptions.h"
+
+#include <cmath>
+
+namespace plan {
+
+namespace {
+// "--name=value" or "--name value" (also "-o value" and "-ovalue" for -o).
+bool takeValue(const QStringList& args, qsizetype& i, const QString& longName, const QString& shortName,
+               QString& value, QString& error) {
+    const QString& arg = args[i];
+    if (arg.startsWith(longName + QLatin1Char('='))) {
+        value = arg.mid(longName.size() + 1);
+        return true;
+    }
+    const bool isShortGlued =
+        !shortName.isEmpty() && arg.startsWith(shortName) && arg.size() > shortName.size();
+    if (isShortGlued) {
+        value = arg.mid(shortName.size());
+        return true;
+    }
+    if (arg != longName && (shortName.isEmpty() || arg != shortName)) return false;
+    if (i + 1 >= args.size()) {
+        error = QStringLiteral("option %1 needs a value").arg(arg);
+        return true;
+    }
+    value = args[++i];
+    return true;
+}
+}  // namespace
+
+QString parseArguments(const QStringList& args, Options& options) {
+    QStringList positional;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            positional.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            options.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--version")) {
+            options.version = true;
+            continue;
+        }
+        QString value, error;
+        if (takeValue(args, i, QStringLiteral("--output"), QStringLiteral("-o"), value, error)) {
+            if (!error.isEmpty()) return error;
+            if (value.isEmpty()) return QStringLiteral("the output file name is empty");
+            options.outputPath = value;
+        } else if (takeValue(args, i, QStringLiteral("--time-limit"), QString(), value, error)) {
+            if (!error.isEmpty()) return error;
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);  // C locale: "1.5", whatever the user's locale
+            if (!ok || !std::isfinite(seconds) || seconds < 0)
+                return QStringLiteral("the time limit must be a number of seconds, 0 or more: '%1'")
+                    .arg(value);
+            options.timeLimitSeconds = seconds;
+        } else if (takeValue(args, i, QStringLiteral("--seed"), QString(), value, error)) {
+            if (!error.isEmpty()) return error;
+            bool ok = false;
+            const qulonglong seed = value.toULongLong(&ok);
+            if (!ok)
+                return QStringLiteral("the seed must be a whole number from 0 to %1: '%2'")
+                    .arg(std::numeric_limits<std::uint64_t>::max())
+                    .arg(value);
+            options.seed = seed;
+        } else {
+            return QStringLiteral("unknown option '%1'").arg(arg);
+        }
+    }
+    if (options.help || options.version) return QString();
+    if (positional.size() != 2)
+        return positional.size() < 2 ? QStringLiteral("a loads file and a containers file are needed")
+                                     : QStringLiteral("too many files: '%1'")
+                                           .arg(positional.mid(2).join(QStringLiteral("' '")));
+    options.loadsPath = positional[0];
+    options.containersPath = positional[1];
+    return QString();
+}
+
+QString usageText() {
+    return QStringLiteral(
+        "Usage: loadrix-plan LOADS.csv CONTAINERS.csv [-o RESULTS.csv] [--time-limit SECONDS] [--seed N]\n"
+        "\n"
+        "Assigns every load to a container within the container's volume limit and\n"
+        "load limit, and writes the assignment in the format of the window's\n"
+        "Save Results.\n"
+        "\n"
+        "  LOADS.csv             name, width, length, height, volume per line\n"
+        "  CONTAINERS.csv        name, volume limit, load limit per line\n"
+        "  -o, --output FILE     write the results to FILE (default: standard output)\n"
+        "  --time-limit SECONDS  give up after this long (default: 60)\n"
+        "  --seed N              search on one thread from seed N, so a run can be repeated\n"
+        "  -h, --help            show this text\n"
+        "  --version             show the version\n"
+        "\n"
+        "The files are read as the window's Open reads them; separators and the\n"
+        "decimal separator follow the locale (LC_ALL, LC_NUMERIC, LANG).\n"
+        "\n"
+        "Exit status: 0 assignment written; 1 refused by a check, or none found within\n"
+        "the time limit or before Ctrl+C; 2 bad arguments, a file that cannot be read\n"
+        "or has a bad line, or results that cannot be written.\n");
+}
+
+}  // namespace plan

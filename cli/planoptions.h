@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// The command line of loadrix-plan.
+namespace plan {
+
+// Exit statuses. Scripts test them, so their meanings never change; new
+// outcomes get new numbers.
+enum ExitStatus : int {
+    ExitSuccess = 0,   // an assignment was found and written
+    ExitNoPlan = 1,    // refused by a check, or no assignment within the time limit (or stopped)
+    ExitBadInput = 2,  // bad arguments, a file that cannot be read or has a bad line, output not written
+};
+
+struct Options {
+    QString loadsPath;
+    QString containersPath;
+    QString outputPath;  // empty: standard output
+    double timeLimitSeconds = 60;
+    std::optional<std::uint64_t> seed;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments (without the program name) into options. Returns an
+// empty text when they are fine, else what is wrong with them.
+QString parseArguments(const QStringList& args, Options& options);
+
+// The text of --help.
+QString usageText();
+
+}  // namespace plan

@@ -1,0 +1,35 @@
+#include "planning/checks.h"
+
+#include "planning/tables.h"
+#include "platform/rtlerror.h"
+
+namespace planning {
+
+QString refusalFor(const GridCells& loads, const GridCells& containers, const plat::FormatSettings& fs) {
+    const qint64 blocks = tables::entryCount(loads);
+    const qint64 boxes = tables::entryCount(containers);
+    if (blocks == 0) return QStringLiteral("Please add loads!");
+    if (boxes == 0) return QStringLiteral("Please add containers!");
+    // Written as "not <=" so a total that is not a number refuses too.
+    if (!(tables::totalBlockVolume(loads, fs) <= tables::totalContainerVolume(containers, fs)))
+        return QStringLiteral("Insufficient container volume!");
+    if (tables::totalBlockLimitOfContainer(containers) < blocks)
+        return QStringLiteral("Insufficient load limit!");
+    return QString();
+}
+
+LimitError firstUnreadableLimit(const GridCells& containers, const plat::FormatSettings& fs) {
+    const qint64 n = tables::entryCount(containers);
+    for (qint64 row = 1; row <= n; ++row) {
+        // The same conversions, in the same order, as the search's set-up.
+        try {
+            (void)plat::strToFloat(containers.at(tables::kVolumeLimit, row), fs);
+            if (plat::strToInt(containers.at(tables::kLoadLimit, row)) < 0) throw plat::RangeError();
+        } catch (const plat::RtlError& e) {
+            return {row, e.message()};
+        }
+    }
+    return {};
+}
+
+}  // namespace planning
