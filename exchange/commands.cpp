@@ -99,9 +99,10 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
 void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
     // Read before the table is cleared: a file that cannot be read (a
     // folder, FIFO or device among them) leaves the table as it was.
-    QString text;
+    // Only the lines the table can take are kept; the rest is counted.
+    CsvHead head;
     try {
-        text = decodeCsvText(plat::readFileBytes(path));
+        head = readCsvHead(path, ListSeparator, GridCells::kDataRows);
     } catch (const plat::RtlError& e) {
         showErrorBox(&form, errorBoxText(e.message()));
         return;
@@ -116,7 +117,7 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     else
         form.Button4Click();
 
-    CsvReader reader(text, ListSeparator);
+    CsvReader reader(head.text, ListSeparator);
     QStringList fields;
     int row = 0;
     while (row < GridCells::kDataRows && reader.next(fields)) {
@@ -133,14 +134,9 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     }
     refreshTotal(form, loads);
 
-    // The table has no room for more; they are counted, not kept. Empty
+    // The table has no room for more; they were counted, not kept. Empty
     // lines after the last line with text are no lines anyone lost.
-    qsizetype notLoaded = 0, counted = 0;
-    bool empty = false;
-    while (reader.skip(empty)) {
-        ++counted;
-        if (!empty) notLoaded = counted;
-    }
+    const qsizetype notLoaded = head.linesBeyond;
     if (notLoaded > 0)
         plat::userIO().messageBox(
             &form,
