@@ -1,7 +1,8 @@
 // Times opening and saving full tables (999 rows) through the window's own
 // commands, the dialogs answered in-process. Prints the median of several
 // runs in milliseconds, and opening a 50 MB file of which only the first
-// 999 lines fit the table.
+// 999 lines fit the table, with the growth of the peak resident memory
+// that opening it causes.
 //
 //   bench_csv [runs]        (default 21 runs; offscreen unless QT_QPA_PLATFORM is set)
 
@@ -12,7 +13,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "app/appform.h"
 #include "app/startup.h"
@@ -57,6 +60,24 @@ QString nameFor(const char* kind, int row) {
         default:
             return QStringLiteral("%1-%2").arg(QLatin1String(kind), n);
     }
+}
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM), -1 when unknown.
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Sets the peak resident memory back to the current one (Linux 4.0 and later).
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
 }
 
 }  // namespace
@@ -142,6 +163,18 @@ int main(int argc, char** argv) {
             bigLines += 1000;
         }
     }
+    // The peak memory of one open, from the resident memory just before it.
+    io.messages.clear();
+    io.nextOpenFiles = {big};
+    const bool peakReset = resetPeak();
+    const long before = statusKiB("VmRSS");
+    form.Button6Click();
+    const long peak = statusKiB("VmHWM");
+    if (peakReset && before >= 0 && peak >= 0)
+        std::printf("open a 50 MB file: peak resident memory grew by %.1f MB\n",
+                    double(peak - before) / 1024);
+    else
+        std::printf("open a 50 MB file: peak resident memory not measurable here\n");
     print("open a 50 MB file (Button6)", measure(
                                              std::max(1, runs / 4),
                                              [&] {

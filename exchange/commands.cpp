@@ -91,9 +91,10 @@ void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads)
 void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
     // Read before the table is cleared: a file that cannot be read (a
     // folder, FIFO or device among them) leaves the table as it was.
-    QString text;
+    // Only the lines the table can take are kept; the rest is counted.
+    CsvHead head;
     try {
-        text = decodeCsvText(plat::readFileBytes(path));
+        head = readCsvHead(path, ListSeparator, GridCells::kDataRows);
     } catch (const plat::RtlError& e) {
         showErrorBox(&form, errorBoxText(e.message()));
         return;
@@ -108,7 +109,7 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     else
         form.Button4Click();
 
-    const TableRead read = readTableText(text, ListSeparator);
+    const TableRead read = readTableText(head.text, ListSeparator);
     for (qsizetype row = 1; row <= read.rows.size(); ++row) {
         const QStringList& fields = read.rows[row - 1];
         // Columns without a field stay empty: Clear has emptied them.
@@ -123,12 +124,15 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     }
     refreshTotal(form, loads);
 
-    if (read.notLoaded > 0)
+    // The table has no room for more; they were counted, not kept. Empty
+    // lines after the last line with text are no lines anyone lost.
+    const qsizetype notLoaded = head.linesBeyond;
+    if (notLoaded > 0)
         plat::userIO().messageBox(
             &form,
             plat::formatS(Translate(QStringLiteral(
                               "The file has more lines than the table has rows. Lines not loaded: %s")),
-                          QString::number(read.notLoaded)),
+                          QString::number(notLoaded)),
             Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning, plat::MbOk);
 }
 

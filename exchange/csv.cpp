@@ -1,5 +1,9 @@
 #include "exchange/csv.h"
 
+#include <QFile>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
 #include "platform/rtlerror.h"
 #include "platform/savefile.h"
 #include "platform/textfile.h"
@@ -155,6 +159,278 @@ bool CsvReader::readLine(QStringList* fields) {
         skipLineBreak();
         return true;
     }
+}
+
+namespace {
+
+// What one reading of the lines has counted so far.
+struct LineCounts {
+    qsizetype lines = 0;
+    qsizetype lastWithText = 0;  // number of the last line that was not empty
+    // CR and LF characters up to the end of the head; -1 while it is open.
+    qsizetype headBreaks = -1;
+};
+
+// Follows CsvReader over a text given in pieces, without keeping it. A quote
+// at the start of a field makes a quoted field only if a closing quote
+// followed by a field end comes, possibly far later; until it is known, the
+// lines read as if the quote were ordinary are counted, and the counts from
+// the quote are kept aside for the case that the field closes. At most a
+// couple of such quotes are open at a time: a field-start quote run decides
+// either the older quotes or the new one.
+class LineScan {
+public:
+    LineScan(QChar separator, qsizetype headLines) : sep_(separator.unicode()), headLines_(headLines) {}
+
+    void feed(const QChar* text, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (state_ == Plain && open_.isEmpty()) {
+                // Most characters: the middle of an unquoted field.
+                while (i < n && !isSpecial(text[i].unicode())) ++i;
+                if (i == n) break;
+            }
+            step(text[i].unicode());
+        }
+    }
+
+    void finish() {
+        for (qsizetype i = 0; i < open_.size(); ++i) {
+            if (open_[i].quoteSeen) {  // a closing quote at the end of the text
+                counts_ = open_[i].counts;
+                state_ = Plain;
+                break;
+            }
+        }
+        open_.clear();
+        if (state_ == Plain || state_ == AfterSep) endLine(false, false);
+    }
+
+    const LineCounts& counts() const { return counts_; }
+
+private:
+    enum State { LineStart, AfterSep, Plain, AfterCR };
+    struct OpenQuote {
+        LineCounts counts;
+        bool quoteSeen = false;
+    };
+    static constexpr char16_t kQ = u'"', kCr = u'\r', kLf = u'\n';
+
+    bool isSpecial(char16_t c) const { return c == sep_ || c == kCr || c == kLf; }
+
+    void step(char16_t c) {
+        const bool lineBreak = c == kCr || c == kLf;
+        if (lineBreak) ++breaks_;
+        for (qsizetype i = 0; i < open_.size();) {
+            OpenQuote& q = open_[i];
+            if (!q.quoteSeen) {
+                q.quoteSeen = c == kQ;
+                ++i;
+            } else if (c == kQ) {  // a doubled quote inside the field
+                q.quoteSeen = false;
+                ++i;
+            } else if (c == sep_ || lineBreak) {
+                // The field closed: what was read as ordinary text since its
+                // opening quote (later quotes with it) belongs to it.
+                counts_ = q.counts;
+                state_ = Plain;
+                open_.resize(i);
+                break;
+            } else {
+                open_.remove(i);  // not a quoted field after all
+            }
+        }
+        switch (state_) {
+            case AfterCR:
+                state_ = LineStart;
+                if (c == kLf) return;  // CR LF is one line break
+                [[fallthrough]];
+            case LineStart:
+            case AfterSep:
+                if (lineBreak) {
+                    endLine(state_ == LineStart, true);
+                    state_ = c == kCr ? AfterCR : LineStart;
+                    return;
+                }
+                if (c == kQ) open_.append({counts_, false});
+                state_ = c == sep_ ? AfterSep : Plain;
+                return;
+            case Plain:
+                if (lineBreak) {
+                    endLine(false, true);
+                    state_ = c == kCr ? AfterCR : LineStart;
+                } else if (c == sep_) {
+                    state_ = AfterSep;
+                }
+                return;
+        }
+    }
+
+    void endLine(bool empty, bool atBreak) {
+        ++counts_.lines;
+        if (!empty) counts_.lastWithText = counts_.lines;
+        // The head ends with the last line a table takes, or with an empty
+        // line before it, where the reading stops.
+        if (atBreak && counts_.headBreaks < 0 &&
+            (counts_.lines == headLines_ || (empty && counts_.lines < headLines_)))
+            counts_.headBreaks = breaks_;
+    }
+
+    char16_t sep_;
+    qsizetype headLines_;
+    State state_ = LineStart;
+    LineCounts counts_;
+    qsizetype breaks_ = 0;
+    QVarLengthArray<OpenQuote, 4> open_;
+};
+
+enum class Encoding { Utf8, Utf8Lenient, Windows1252, Utf16LE, Utf16BE };
+
+// Where a piece may end so that decoding the pieces one by one gives the text
+// of the whole: before the lead byte of a UTF-8 sequence that may still go
+// on; on a UTF-16 code-unit border.
+qsizetype safeCut(const QByteArray& bytes, Encoding encoding) {
+    const qsizetype n = bytes.size();
+    // UTF-16 keeps its last unit back: an odd last byte of the file decodes
+    // differently on its own than after a unit.
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE)
+        return std::max<qsizetype>(0, (n & ~qsizetype(1)) - 2);
+    if (encoding == Encoding::Windows1252) return n;
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 3; --i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+        return b >= 0xC0 ? i : n;
+    }
+    return n;
+}
+
+QString decodePiece(QByteArrayView bytes, Encoding encoding, bool* invalid = nullptr) {
+    QStringDecoder::Encoding qt = QStringDecoder::Utf8;
+    switch (encoding) {
+        case Encoding::Windows1252:
+            return plat::decodeWindows1252(bytes.toByteArray());
+        case Encoding::Utf16LE:
+            qt = QStringDecoder::Utf16LE;
+            break;
+        case Encoding::Utf16BE:
+            qt = QStringDecoder::Utf16BE;
+            break;
+        default:
+            break;
+    }
+    QStringDecoder decoder(qt, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (invalid) *invalid = decoder.hasError();
+    return text;
+}
+
+bool isUtf16(Encoding e) {
+    return e == Encoding::Utf16LE || e == Encoding::Utf16BE;
+}
+
+}  // namespace
+
+CsvHead readCsvHead(const QString& path, QChar separator, qsizetype lines, qint64 chunkBytes) {
+    chunkBytes = std::max<qint64>(chunkBytes, 1);
+    QFile file;
+    plat::openRegularFile(path, file);
+
+    QByteArray bytes;
+    bool end = false;
+    while (!end && bytes.size() < 3) end = plat::readFileChunk(file, path, bytes, chunkBytes) == 0;
+    // The encoding as decodeCsvText chooses it: UTF-8 when the whole file is
+    // valid UTF-8, else by the byte-order mark. FF and FE never occur in UTF-8.
+    qsizetype bom = 0;
+    Encoding encoding = Encoding::Utf8, fallback = Encoding::Windows1252;
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = Encoding::Utf16LE;
+        bom = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = Encoding::Utf16BE;
+        bom = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        fallback = Encoding::Utf8Lenient;
+        bom = 3;
+    }
+    bool utf8 = !isUtf16(encoding);  // so far: the UTF-16 marks are not UTF-8
+    // The line structure only depends on CR, LF, quotes and the separator,
+    // which read the same in UTF-8, its fallbacks and Windows-1252 when the
+    // separator is ASCII; otherwise a late switch reads the file again.
+    const bool asciiSeparator = separator.unicode() < 0x80;
+
+    LineScan scan(separator, lines);
+    bytes.remove(0, bom);
+    for (;;) {
+        // What is kept between pieces is at most the start of one character.
+        if (!end) end = plat::readFileChunk(file, path, bytes, chunkBytes) == 0;
+        const qsizetype cut = end ? bytes.size() : safeCut(bytes, encoding);
+        const QByteArrayView piece(bytes.constData(), cut);
+        QString text;
+        if (encoding == Encoding::Utf8) {
+            bool invalid = false;
+            text = decodePiece(piece, encoding, &invalid);
+            if (invalid) {
+                utf8 = false;
+                encoding = fallback;
+                if (!asciiSeparator) {
+                    scan = LineScan(separator, lines);
+                    if (!file.seek(bom))
+                        throw plat::FileError(
+                            QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+                    bytes.clear();
+                    end = false;
+                    continue;
+                }
+                text = decodePiece(piece, encoding);
+            }
+        } else {
+            text = decodePiece(piece, encoding);
+        }
+        scan.feed(text.constData(), text.size());
+        bytes.remove(0, cut);
+        if (end && bytes.isEmpty()) break;
+    }
+    scan.finish();
+    const LineCounts& counts = scan.counts();
+
+    // The head is read again from the start, up to the line break that ends it.
+    if (!file.seek(0))
+        throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray head;
+    const qsizetype unit = isUtf16(encoding) ? 2 : 1;
+    const auto unitAt = [&](qsizetype i) -> char16_t {
+        const auto a = static_cast<unsigned char>(head[i]);
+        if (unit == 1) return a;
+        const auto b = static_cast<unsigned char>(head[i + 1]);
+        return encoding == Encoding::Utf16LE ? char16_t(a | b << 8) : char16_t(a << 8 | b);
+    };
+    qsizetype headEnd = -1, pos = isUtf16(encoding) ? bom : 0, seen = 0;
+    bool lastCr = false;
+    end = false;
+    for (;;) {
+        while (counts.headBreaks >= 0 && headEnd < 0 && pos + unit <= head.size()) {
+            const char16_t c = unitAt(pos);
+            pos += unit;
+            if ((c == u'\r' || c == u'\n') && ++seen == counts.headBreaks) {
+                headEnd = pos;
+                lastCr = c == u'\r';
+            }
+        }
+        if (end || (headEnd >= 0 && (!lastCr || head.size() >= headEnd + unit))) break;
+        end = plat::readFileChunk(file, path, head, chunkBytes) == 0;
+    }
+    if (headEnd < 0) {
+        headEnd = head.size();
+    } else if (lastCr && headEnd + unit <= head.size() && unitAt(headEnd) == u'\n') {
+        headEnd += unit;
+    }
+    head.truncate(headEnd);
+
+    CsvHead result;
+    // A file changed since the scan may no longer be valid UTF-8 in its head;
+    // decodeCsvText then falls back as it does for a whole file.
+    result.text = utf8 ? decodeCsvText(head) : plat::decodeByBom(head);
+    result.linesBeyond = std::max<qsizetype>(0, counts.lastWithText - lines);
+    return result;
 }
 
 QList<QStringList> parseCsv(const QString& text, QChar separator) {

@@ -24,6 +24,21 @@ QByteArray csvFileBytes(const QStringList& lines);
 // and as Windows-1252 when they have none.
 QString decodeCsvText(const QByteArray& bytes);
 
+// The part of a file a table can take: the text of its first lines, decoded
+// as decodeCsvText decodes the whole file, and how many lines follow them
+// (CsvReader's lines, as far as the last one that is not empty).
+struct CsvHead {
+    QString text;
+    qsizetype linesBeyond = 0;
+};
+
+// Reads a regular file in pieces of chunkBytes, keeping only the text of the
+// first `lines` lines (up to and including an earlier empty line, where the
+// reading of a table stops) and counting the rest. The result is what
+// decodeCsvText and CsvReader give for the whole file. Raises FileError like
+// plat::readFileBytes.
+CsvHead readCsvHead(const QString& path, QChar separator, qsizetype lines, qint64 chunkBytes = 64 * 1024);
+
 // Reads the lines of a file one at a time and splits them into fields.
 //
 // A line ends at CR LF, LF or CR; a final line break adds no empty line. The

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -47,7 +48,7 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-QByteArray readFileBytes(const QString& path) {
+void openRegularFile(const QString& path, QFile& file) {
     const auto cannotOpen = [&path](const QString& reason) {
         return FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     };
@@ -62,11 +63,24 @@ QByteArray readFileBytes(const QString& path) {
         ::close(fd);
         throw cannotOpen(error ? qt_error_string(error) : QStringLiteral("It is not a regular file"));
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw cannotOpen(file.errorString());
     }
+}
+
+qint64 readFileChunk(QFile& file, const QString& path, QByteArray& bytes, qint64 maxBytes) {
+    const qsizetype old = bytes.size();
+    bytes.resize(old + maxBytes);
+    const qint64 got = file.read(bytes.data() + old, maxBytes);
+    bytes.resize(old + std::max<qint64>(got, 0));
+    if (got < 0) throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    return got;
+}
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file;
+    openRegularFile(path, file);
     QByteArray bytes;
     try {
         bytes = file.readAll();

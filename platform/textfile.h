@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,12 @@ QStringList splitLines(const QString& text);
 // cannot, and for anything that is not a regular file (a folder, FIFO, device)
 // without waiting on it or reading from it.
 QByteArray readFileBytes(const QString& path);
+
+// Opens a regular file for reading in pieces, with the checks and messages of
+// readFileBytes. readFileChunk appends up to maxBytes to bytes and returns
+// how many came (0 at the end); it raises FileError when the read fails.
+void openRegularFile(const QString& path, QFile& file);
+qint64 readFileChunk(QFile& file, const QString& path, QByteArray& bytes, qint64 maxBytes);
 
 // Decodes bytes as UTF-8, skipping a UTF-8 BOM. Raises RtlError
 // "No mapping for the Unicode character exists in the target multi-byte code page"

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -91,6 +92,60 @@ private:
     bool ok_ = false;
 };
 
+// What a table takes from a file: its first lines up to an empty one, the
+// number of the empty line if there is one, and how many lines with text follow.
+struct Taken {
+    Rows rows;
+    qsizetype emptyLine = 0;
+    qsizetype notLoaded = 0;
+    QString text;
+};
+
+Taken takeLines(const QString& text, QChar separator, qsizetype lines, qsizetype linesBeyond) {
+    Taken taken;
+    taken.text = text;
+    exchange::CsvReader reader(text, separator);
+    QStringList fields;
+    while (taken.rows.size() < lines && reader.next(fields)) {
+        if (fields.isEmpty()) {
+            taken.emptyLine = reader.lineNumber();
+            return taken;
+        }
+        taken.rows.append(fields);
+    }
+    if (linesBeyond >= 0) {
+        taken.notLoaded = linesBeyond;
+        return taken;
+    }
+    qsizetype counted = 0;
+    bool empty = false;
+    while (reader.skip(empty)) {
+        ++counted;
+        if (!empty) taken.notLoaded = counted;
+    }
+    return taken;
+}
+
+// The whole file read and decoded at once, against the head read in pieces.
+QString compareHead(const QString& path, QChar separator, qsizetype lines, qint64 chunk) {
+    const Taken whole = takeLines(exchange::decodeCsvText(readAll(path)), separator, lines, -1);
+    const exchange::CsvHead head = exchange::readCsvHead(path, separator, lines, chunk);
+    const Taken streamed = takeLines(head.text, separator, lines, head.linesBeyond);
+    const QString where =
+        QStringLiteral(" (separator %1, %2 lines, pieces of %3)").arg(separator).arg(lines).arg(chunk);
+    if (streamed.rows != whole.rows) return "other lines" + where;
+    if (streamed.emptyLine != whole.emptyLine) return "other empty line" + where;
+    if (whole.emptyLine == 0 && streamed.notLoaded != whole.notLoaded)
+        return QStringLiteral("%1 lines not loaded instead of %2")
+                   .arg(streamed.notLoaded)
+                   .arg(whole.notLoaded) +
+               where;
+    if (!whole.text.startsWith(head.text)) return "the head is not the start of the text" + where;
+    if (whole.emptyLine == 0 && whole.rows.size() < lines && head.text != whole.text)
+        return "the head of a short file is not all of it" + where;
+    return QString();
+}
+
 QString totalText(const char* format, const QString& value) {
     return plat::formatS(Translate(QString::fromLatin1(format)), value);
 }
@@ -114,6 +169,10 @@ private slots:
     void decode();
     void fileBytes();
     void writeStoppedPartWay();
+    void headAsWholeFile_data();
+    void headAsWholeFile();
+    void headOfFixtures();
+    void headOfMixedInputs();
 
     // Opening the tables.
     void openFixture_data();
@@ -413,6 +472,143 @@ void TestExchange::writeStoppedPartWay() {
 
     QVERIFY(plat::writeFileAtomically(path, QByteArray(1000, 'x'), reason));
     QCOMPARE(readAll(path), QByteArray(1000, 'x'));
+}
+
+// ---- the head of a file, read in pieces ----
+
+void TestExchange::headAsWholeFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<int>("lines");
+    const QChar comma = QLatin1Char(','), eAcute = QChar(0xE9);
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("UTF-8") << QByteArray("a\xc3\xa7,1\r\nb,\xe2\x82\xac\r\nc,3\r\n") << comma << 2;
+    QTest::newRow("UTF-8 with BOM") << bom + "a\xc3\xa7,1\r\nb\r\nc\r\n" << comma << 1;
+    QTest::newRow("only a BOM") << bom << comma << 2;
+    QTest::newRow("empty file") << QByteArray() << comma << 2;
+    QTest::newRow("ANSI") << QByteArray("Caf\xe9,1\r\nb\x80\r\nc\r\n") << comma << 1;
+    QTest::newRow("not UTF-8 only after the head")
+        << QByteArray("\xc3\xa7,1\r\nb\r\nc\xe9\r\nd\r\n") << comma << 2;
+    QTest::newRow("BOM, not UTF-8 only after the head")
+        << bom + "\xc3\xa7\r\nb\r\nc\xe9\xc3\r\nd\xed\xa0\x80\r\n"
+        << comma << 1;
+    QTest::newRow("cut-off character at the end") << QByteArray("a\r\nb\r\nc\xe2\x82") << comma << 1;
+    QTest::newRow("UTF-16 LE, odd last byte") << QByteArray(
+                                                     "\xff\xfe"
+                                                     "a\0\r\0\n\0b\0\r\0c\0\n\0d",
+                                                     17)
+                                              << comma << 1;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\0a\0,\0\r\0\n\x01\x1f\0\n\0\n\0x", 18) << comma << 1;
+    QTest::newRow("CR LF after the head") << QByteArray("a\r\nb\r\n\r\nc") << comma << 1;
+    QTest::newRow("empty lines at the end") << QByteArray("a\r\nb\r\nc\r\n\r\n\n\r") << comma << 1;
+    QTest::newRow("empty lines between the rest") << QByteArray("a\nb\n\n\nc\n\n") << comma << 1;
+    QTest::newRow("empty line in the head") << QByteArray("a\r\n\r\nb\r\nc") << comma << 3;
+    QTest::newRow("empty line ends the head") << QByteArray("a\r\nb\r\n\r\nc") << comma << 3;
+    QTest::newRow("quoted line breaks across the head's end")
+        << QByteArray("\"a\r\nb\",1\r\nc\r\n\"d\r\n\r\ne\"\r\nf") << comma << 2;
+    QTest::newRow("quote in the head never closed") << QByteArray("x\r\n\"ab,c\r\nd\r\ne\r\n") << comma << 2;
+    QTest::newRow("quote in the head closed far behind")
+        << QByteArray("x\r\n\"ab,c\r\nd\r\ne\r\n\r\nf\",g\r\nh") << comma << 2;
+    QTest::newRow("quote closed by text") << QByteArray("\"a\nb\"c\nd\n\"\"\"\n\"") << comma << 1;
+    QTest::newRow("quote runs at field starts")
+        << QByteArray("\"a\n,\"\"\"x\n,\"\"\n\"\"\"\",\"\n\"\n") << comma << 1;
+    QTest::newRow("empty line after a quoted break") << QByteArray("a\r\n\"b\r\nc\"\r\n\r\nd") << comma << 5;
+    QTest::newRow("separator only") << QByteArray(",\n,,\n\n,") << comma << 1;
+    QTest::newRow("separator not ASCII, UTF-8") << QByteArray(
+                                                       "a\xc3\xa9"
+                                                       "b\r\n\"c\xc3\xa9\"\xc3\xa9\r\nd\r\n")
+                                                << eAcute << 1;
+    QTest::newRow("separator not ASCII, ANSI late") << QByteArray(
+                                                           "a\xc3\xa9"
+                                                           "b\r\n\"c\xe9\"\xe9\r\nd\r\n\xe9\r\n")
+                                                    << eAcute << 1;
+    // The 999 lines of a table, the one byte that is not UTF-8 far behind
+    // them, past the first pieces.
+    QByteArray big;
+    for (int i = 1; i <= 1200; ++i) big += "L\xc3\xa7" + QByteArray::number(i) + ",\"1\r\n2\",3\r\n";
+    QTest::newRow("999 lines, UTF-8") << big << comma << 999;
+    QTest::newRow("999 lines, ANSI byte at the end") << big + "\xe9" << comma << 999;
+}
+
+// The head read in pieces gives exactly what the whole file gives, with
+// pieces cut anywhere: inside CR LF, inside a UTF-8 character or a UTF-16 unit.
+void TestExchange::headAsWholeFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QChar, separator);
+    QFETCH(int, lines);
+    const QString path = dir.filePath("head.csv");
+    QVERIFY(writeAll(path, bytes));
+    for (const qint64 chunk : {1, 2, 3, 4, 5, 7, 13, 64 * 1024}) {
+        if (bytes.size() > 10000 && chunk < 7) continue;
+        const QString difference = compareHead(path, separator, lines, chunk);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+void TestExchange::headOfFixtures() {
+    const QFileInfoList files = QDir(kData).entryInfoList({"*.csv"}, QDir::Files);
+    QVERIFY(files.size() >= 10);
+    for (const QFileInfo& file : files) {
+        for (const QChar separator : {QLatin1Char(','), QLatin1Char(';')}) {
+            for (const int lines : {1, 2, 999}) {
+                for (const qint64 chunk : {1, 3, 64 * 1024}) {
+                    const QString difference = compareHead(file.filePath(), separator, lines, chunk);
+                    QVERIFY2(difference.isEmpty(), qPrintable(file.fileName() + ": " + difference));
+                }
+            }
+        }
+    }
+}
+
+// Many short files made of the characters that matter, in every encoding
+// the reading chooses between.
+void TestExchange::headOfMixedInputs() {
+    const QList<QByteArray> pieces = {"a",
+                                      "\xc3\xa9",
+                                      "\xe9",
+                                      "\xe2\x82\xac",
+                                      ",",
+                                      ";",
+                                      "\"",
+                                      "\"\"",
+                                      "\r",
+                                      "\n",
+                                      "\r\n",
+                                      "\x80",
+                                      "\xef\xbb\xbf",
+                                      "\xc3",
+                                      "\xed\xa0\x80",
+                                      "\xf0\x9f\x98\x80"};
+    const QList<QChar> separators = {QLatin1Char(','), QLatin1Char(';'), QChar(0xE9), QChar(0x20AC)};
+    QRandomGenerator random(20261217);
+    const QString path = dir.filePath("mixed.csv");
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bytes;
+        const int start = random.bounded(6);
+        if (start == 1) bytes = "\xEF\xBB\xBF";
+        const int count = random.bounded(1, 24);
+        for (int i = 0; i < count; ++i) bytes += pieces[random.bounded(int(pieces.size()))];
+        if (start >= 4) {
+            // UTF-16 of what the pieces give as text, now and then with an odd last byte.
+            const QString text = QString::fromUtf8(bytes);
+            QByteArray units = start == 4 ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+            for (const QChar c : text) {
+                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                units.append(start == 4 ? lo : hi).append(start == 4 ? hi : lo);
+            }
+            if (random.bounded(3) == 0) units += 'x';
+            bytes = units;
+        }
+        QVERIFY(writeAll(path, bytes));
+        const QChar separator = separators[random.bounded(int(separators.size()))];
+        const int lines = random.bounded(1, 5);
+        const qint64 chunk = random.bounded(1, 9);
+        // A few lines in the head, then the whole file as the head.
+        for (const int head : {lines, 1000}) {
+            const QString difference = compareHead(path, separator, head, chunk);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference + " in " + bytes.toHex(' ')));
+        }
+    }
 }
 
 // ---- opening ----
