@@ -124,7 +124,10 @@ void RatingPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool RatingPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == image_) {
+    const bool mouse =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched == image_ && mouse) {
+        // Only a mouse event may be read as one.
         auto* m = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
             pressed_ = true;
