@@ -10,6 +10,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "i18n/catalogue.h"
+#include "planning/exactrace.h"
 #include "planning/searchpool.h"
 #include "planning/tables.h"
 #include "platform/rtlerror.h"
@@ -169,6 +170,10 @@ void TCalculator::CalculateNow() {
     // The attempts run on the searcher threads; this thread only hands them
     // the tables again when they changed (one hand-over) and waits.
     SearchPool pool(L, C, source.loads(), source.containers(), fs, seed_, {.stopFlag = &StopRequested});
+    // [exact search] Joins the attempts when they have not succeeded
+    // within its delay; the first of the two to finish decides.
+    ExactRace exact(L, C, fs, {.enabled = ExactSearchOn.load(), .stopFlag = &StopRequested, .exact = {}});
+    exact.setTables(source.loads(), source.containers());
     QElapsedTimer searchTime;
     searchTime.start();
     pool.start();
@@ -183,18 +188,34 @@ void TCalculator::CalculateNow() {
         if (source.version() != published) {
             published = source.version();
             pool.publish(source.loads(), source.containers());
+            exact.setTables(source.loads(), source.containers());  // [exact search]
         }
+        if (exact.poll()) pool.stop();  // [exact search]
     }
-    const SearchOutcome found = pool.outcome();  // raises a limit's conversion error
+    SearchOutcome found = pool.outcome();  // raises a limit's conversion error
     attempts_.store(found.attempts, std::memory_order_relaxed);
     searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
     if (aborting()) throw Aborted{};
+
+    // [exact search] An assignment it found is listed as a successful
+    // attempt; a proof lists the last attempt with the reason.
+    exact.cancel();
+    QString noAssignment;
+    if (const ExactResult* verdict = exact.decided(); verdict && !found.complete) {
+        if (verdict->outcome == ExactOutcome::Found) {
+            const std::int64_t attempts = found.attempts;
+            found = exact.listing();
+            found.attempts = attempts;
+        } else {
+            noAssignment = exact.reasonText([](const QString& text) { return Translate(text); });
+        }
+    }
 
     // Listing: every placed load of the last attempt, per container in slot order.
     const QVector<TContainer> result = found.containers;
     QStringList loaded;
     for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
-    handOver([this, result, loaded, C] {
+    handOver([this, result, loaded, C, noAssignment] {
         Containers = result;
         LoadedBlocks = loaded;
         QVector<ResultRow> rows;
@@ -217,9 +238,16 @@ void TCalculator::CalculateNow() {
         form_->Results->addRows(rows, fills);
 
         // End step.
-        form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)
-                                    ? Translate(QStringLiteral("Operation STOPPED!"))
-                                    : Translate(QStringLiteral("Success")));
+        if (!noAssignment.isEmpty()) {  // [exact search]
+            form_->setStatusText(0, Translate(QString::fromLatin1(NoAssignmentStatusText)));
+            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+            plat::userIO().messageBox(form_, noAssignment, Translate(QStringLiteral("WARNING")),
+                                      plat::MsgIcon::Warning, plat::MbOk);
+        } else {
+            form_->setStatusText(0, StopRequested.load(std::memory_order_acquire)
+                                        ? Translate(QStringLiteral("Operation STOPPED!"))
+                                        : Translate(QStringLiteral("Success")));
+        }
         idleHandOver();
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     });
