@@ -7,6 +7,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/calculator.h"
+#include "planning/exactrace.h"
 #include "planning/searchkernel.h"
 #include "planning/tables.h"
 #include "platform/userio.h"
@@ -98,6 +99,14 @@ private:
     std::function<void()> action_;
     bool fired_ = false;
 };
+
+// The random attempts alone, as without the exact search: these tests are
+// about the attempts and STOP (the switch for this window only; the
+// settings file is left alone).
+void randomAttemptsOnly(TAppForm& form) {
+    form.ExactSearch1->setChecked(false);
+    ExactSearchOn.store(false);
+}
 
 QStringList column(const TAppForm& form, int c) {
     QStringList out;
@@ -310,6 +319,7 @@ private slots:
     // empty) with "Operation STOPPED!".
     void stopEndsAnImpossibleSearch() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form.Button1->click();
         QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
@@ -326,6 +336,7 @@ private slots:
     // A stop while loads are partly placed lists the last attempt's placements.
     void stopListsThePartialAttempt() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form.Button1->click();
         QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
@@ -346,6 +357,7 @@ private slots:
     void stopRightBehindTheBusyHandOver() {
         QFETCH(bool, queued);
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         QPushButton* button = form.Button1;
         BehindHandOver stop(form, QStringLiteral("STOP"), [button, queued] {
@@ -394,6 +406,7 @@ private slots:
     // attempt and at each fit test.
     void editsDuringACalculationAreSeen() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form.Button1->click();
         QTRY_COMPARE(form.Button1->text(), QStringLiteral("STOP"));
@@ -430,6 +443,7 @@ private slots:
 
     void closingDuringACalculationEndsPromptly() {
         auto* form = new TAppForm;
+        randomAttemptsOnly(*form);
         fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form->show();
         form->Button1->click();
