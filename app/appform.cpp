@@ -37,6 +37,7 @@
 #include "online/feedbackform.h"
 #include "planning/calculator.h"
 #include "planning/griddelegate.h"
+#include "planning/exactrace.h"
 #include "planning/resultsdelegate.h"
 #include "planning/sample.h"
 #include "planning/tables.h"
@@ -229,6 +230,7 @@ void TAppForm::nameControls() {
         {Help1, "Help1"},
         {Exit1, "Exit1"},
         {Help2, "Help2"},
+        {ExactSearch1, "ExactSearch1"},
         {UpdateNotifications1, "UpdateNotifications1"},
         {Language1, "Language1"},
         {SendFeedback1, "SendFeedback1"},
@@ -437,6 +439,9 @@ void TAppForm::buildMenus() {
     Help2 = Help1->addAction(appImage(AppImage::Help), QStringLiteral("Online Help"));
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help1->addSeparator();
+    ExactSearch1 = Help1->addAction(QString::fromLatin1(ExactSearchMenuText));
+    ExactSearch1->setCheckable(true);
+    ExactSearch1->setChecked(true);
     UpdateNotifications1 = Help1->addAction(QStringLiteral("Update Notifications"));
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
@@ -447,6 +452,7 @@ void TAppForm::buildMenus() {
     About1 = Help1->addAction(appImage(AppImage::About), QStringLiteral("&About..."));
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
+    connect(ExactSearch1, &QAction::triggered, this, &TAppForm::ExactSearch1Click);
     // The item's check mark flips before triggered arrives; the handler
     // decides from the mark it had, so undo Qt's flip first.
     connect(UpdateNotifications1, &QAction::triggered, this, [this] {
@@ -510,6 +516,11 @@ void TAppForm::FormCreate() {
 
     LoadLanguage(
         SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+    // On unless switched off: only "0" turns it off.
+    ExactSearch1->setChecked(SettingsIni->readString(QStringLiteral("Settings"),
+                                                     QStringLiteral("ExactSearch"),
+                                                     QString()) != QLatin1String("0"));
+    ExactSearchOn.store(ExactSearch1->isChecked());
     // The standard dialogs and buttons speak the same language.
     LoadQtTranslations(LanguagesFolder, LanguageFilePath);
 
@@ -547,6 +558,7 @@ void TAppForm::applyCaptions() {
     Exit1->setText(Translate("Exit"));
     Help1->setTitle(Translate("Help"));
     Help2->setText(Translate("Online Help"));
+    ExactSearch1->setText(Translate(QString::fromLatin1(ExactSearchMenuText)));
     UpdateNotifications1->setText(Translate("Update Notifications"));
     Language1->setText(Translate("Language..."));
     SendFeedback1->setText(Translate("Send Feedback..."));
@@ -827,6 +839,18 @@ void TAppForm::SendFeedback1Click() {
 }
 void TAppForm::About1Click() {
     showAboutBox(this);
+}
+// Qt has flipped the check mark already; the mark is the new state. Stored at
+// once; a settings file that cannot be written keeps the switch for this run.
+void TAppForm::ExactSearch1Click() {
+    const bool on = ExactSearch1->isChecked();
+    ExactSearchOn.store(on);
+    SettingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("ExactSearch"),
+                             on ? QStringLiteral("1") : QStringLiteral("0"));
+    try {
+        SettingsIni->updateFile();
+    } catch (const plat::RtlError&) {
+    }
 }
 void TAppForm::UpdateNotifications1Click() {
     UpdateNotificationsClick(*this);

@@ -90,6 +90,7 @@ public:
     void Language1Click();
     void SendFeedback1Click();
     void About1Click();
+    void ExactSearch1Click();
     void UpdateNotifications1Click();
     void TimerCheckerTimer();
     void S1SetEditText(int ACol, int ARow, const QString& Value);
@@ -167,6 +168,7 @@ private:
     QMenu* Help1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* Help2 = nullptr;
+    QAction* ExactSearch1 = nullptr;  // the exact search switch, stored in settings.ini
     QAction* UpdateNotifications1 = nullptr;
     QAction* Language1 = nullptr;
     QAction* SendFeedback1 = nullptr;

@@ -6,6 +6,7 @@
 #include "i18n/catalogue.h"
 #include "planning/calculatorview.h"
 #include "planning/checks.h"
+#include "planning/exactrace.h"
 #include "planning/listing.h"
 #include "planning/searchpool.h"
 #include "planning/tables.h"
@@ -128,6 +129,10 @@ void TCalculator::CalculateNow() {
     // The attempts run on the searcher threads; this thread only hands them
     // the tables again when they changed (one hand-over) and waits.
     SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
+    // [exact search] Joins the attempts when they have not succeeded
+    // within its delay; the first of the two to finish decides.
+    ExactRace exact(L, C, fs_, {.enabled = ExactSearchOn.load(), .stopFlag = &StopRequested, .exact = {}});
+    exact.setTables(source.loads(), source.containers());
     QElapsedTimer searchTime;
     searchTime.start();
     pool.start();
@@ -142,18 +147,34 @@ void TCalculator::CalculateNow() {
         if (source.version() != published) {
             published = source.version();
             pool.publish(source.loads(), source.containers());
+            exact.setTables(source.loads(), source.containers());  // [exact search]
         }
+        if (exact.poll()) pool.stop();  // [exact search]
     }
-    const SearchOutcome found = pool.outcome();  // raises a limit's conversion error
+    SearchOutcome found = pool.outcome();  // raises a limit's conversion error
     attempts_.store(found.attempts, std::memory_order_relaxed);
     searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
     if (aborting()) throw Aborted{};
+
+    // [exact search] An assignment it found is listed as a successful
+    // attempt; a proof lists the last attempt with the reason.
+    exact.cancel();
+    QString noAssignment;
+    if (const ExactResult* verdict = exact.decided(); verdict && !found.complete) {
+        if (verdict->outcome == ExactOutcome::Found) {
+            const std::int64_t attempts = found.attempts;
+            found = exact.listing();
+            found.attempts = attempts;
+        } else {
+            noAssignment = exact.reasonText([](const QString& text) { return Translate(text); });
+        }
+    }
 
     // Listing: every placed load of the last attempt, per container in slot order.
     const QVector<TContainer> result = found.containers;
     QStringList loaded;
     for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
-    handOver([this, result, loaded, C] {
+    handOver([this, result, loaded, C, noAssignment] {
         Containers = result;
         LoadedBlocks = loaded;
         // Names and limits as the container table reads now.
@@ -161,9 +182,18 @@ void TCalculator::CalculateNow() {
         view_.addResults(listing.rows, listing.fills);
 
         // End step.
-        view_.setCalculatorStatus(StopRequested.load(std::memory_order_acquire)
-                                      ? Translate(QStringLiteral("Operation STOPPED!"))
-                                      : Translate(QStringLiteral("Success")));
+        if (!noAssignment.isEmpty()) {  // [exact search]
+            view_.setCalculatorStatus(Translate(QString::fromLatin1(NoAssignmentStatusText)));
+            view_.restoreCursor();
+            // The box comes before the idle look: a click on Calculate
+            // handled inside the box's own loop would otherwise wait on
+            // this worker, which waits on the box.
+            view_.showWarning(noAssignment);
+        } else {
+            view_.setCalculatorStatus(StopRequested.load(std::memory_order_acquire)
+                                          ? Translate(QStringLiteral("Operation STOPPED!"))
+                                          : Translate(QStringLiteral("Success")));
+        }
         view_.showIdleLook();
         shownLast_.store(true, std::memory_order_release);
         view_.restoreCursor();

@@ -7,6 +7,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/calculator.h"
+#include "planning/exactrace.h"
 #include "planning/searchkernel.h"
 #include "planning/tables.h"
 #include "support/formparts.h"
@@ -99,6 +100,14 @@ private:
     std::function<void()> action_;
     bool fired_ = false;
 };
+
+// The random attempts alone, as without the exact search: these tests are
+// about the attempts and STOP (the switch for this window only; the
+// settings file is left alone).
+void randomAttemptsOnly(TAppForm& form) {
+    part<QAction>(form, "ExactSearch1")->setChecked(false);
+    ExactSearchOn.store(false);
+}
 
 QStringList column(const TAppForm& form, int c) {
     QStringList out;
@@ -311,6 +320,7 @@ private slots:
     // empty) with "Operation STOPPED!".
     void stopEndsAnImpossibleSearch() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
         QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
@@ -328,6 +338,7 @@ private slots:
     // The stop waits for the first attempt: one before it lists nothing.
     void stopListsThePartialAttempt() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
         QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
@@ -351,6 +362,7 @@ private slots:
     void stopRightBehindTheBusyHandOver() {
         QFETCH(bool, queued);
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         QPushButton* button = part<QPushButton>(form, "Button1");
         BehindHandOver stop(form, QStringLiteral("STOP"), [button, queued] {
@@ -399,6 +411,7 @@ private slots:
     // attempt and at each fit test.
     void editsDuringACalculationAreSeen() {
         TAppForm form;
+        randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
         QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
@@ -436,6 +449,7 @@ private slots:
 
     void closingDuringACalculationEndsPromptly() {
         auto* form = new TAppForm;
+        randomAttemptsOnly(*form);
         fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form->show();
         part<QPushButton>(*form, "Button1")->click();

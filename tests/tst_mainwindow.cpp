@@ -149,7 +149,8 @@ private slots:
             }
             return part<QWidget>(form, "StatusBar1")->geometry().right() < form.centralWidget()->width();
         };
-        for (const char* status : {"Calculating all possibilities...", "Success", "Operation STOPPED!"}) {
+        for (const char* status :
+             {"Calculating all possibilities...", "Success", "Operation STOPPED!", "No assignment exists."}) {
             form.setStatusText(0, Translate(status));
             QTRY_VERIFY2(panelsFit(), qPrintable(form.statusText(0) + " | " + form.statusText(1) + " | " +
                                                  form.statusText(2)));

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -42,6 +43,40 @@ private slots:
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample.png"));
+    }
+
+    // The Help menu with the exact search switch, and the window after a
+    // table no assignment fits, in every shipped language.
+    void helpMenuAndNoAssignment_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("en") << "";
+        QTest::newRow("de") << "German.lang.txt";
+        QTest::newRow("fr") << "French.lang.txt";
+        QTest::newRow("es") << "Spanish.lang.txt";
+        QTest::newRow("tr") << "Turkish.lang.txt";
+    }
+    void helpMenuAndNoAssignment() {
+        QFETCH(QString, file);
+        const QString code = QString::fromLatin1(QTest::currentDataTag());
+        TAppForm form;
+        LoadLanguageIn(kShipped, file, 1033);
+        form.applyCaptions();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        part<QMenu>(form, "Help1")->popup(form.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(part<QMenu>(form, "Help1")->isVisible());
+        QVERIFY(part<QMenu>(form, "Help1")->grab().save(dir + "/help-menu-" + code + ".png"));
+        part<QMenu>(form, "Help1")->hide();
+        part<GridModel>(form, "S1Model")->setCell(0, 1, "Big");
+        part<GridModel>(form, "S1Model")->setCell(4, 1, "6");
+        for (int r = 1; r <= 2; ++r) {
+            part<GridModel>(form, "S2Model")->setCell(0, r, QString("K%1").arg(r));
+            part<GridModel>(form, "S2Model")->setCell(1, r, "5");
+            part<GridModel>(form, "S2Model")->setCell(2, r, "5");
+        }
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-no-assignment-" + code + ".png"));
     }
 
     void languageWindow_data() {

@@ -1,0 +1,333 @@
+// The exact search inside a calculation started from the window: what it
+// finds is listed like a successful attempt, what it proves impossible ends
+// the calculation with the reason, STOP and closing end it, and its switch in
+// the Help menu turns it off for good.
+#include <sys/wait.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+#include <cerrno>
+#include <random>
+
+#include "app/appform.h"
+#include "app/startup.h"
+#include "i18n/catalogue.h"
+#include "planning/calculator.h"
+#include "planning/exactrace.h"
+#include "planning/searchsampler.h"
+#include "planning/tables.h"
+#include "platform/userio.h"
+#include "support/formparts.h"
+#include "support/recordinguserio.h"
+
+using Loads = QList<QPair<QString, QString>>;  // name, volume
+using Boxes = QList<std::array<QString, 3>>;   // name, volume limit, load limit
+Q_DECLARE_METATYPE(Loads)
+Q_DECLARE_METATYPE(Boxes)
+
+namespace {
+
+const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
+
+void fill(TAppForm& form, const Loads& loads, const Boxes& boxes) {
+    for (int r = 0; r < loads.size(); ++r) {
+        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r + 1, loads[r].first);
+        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r + 1, loads[r].second);
+    }
+    for (int r = 0; r < boxes.size(); ++r)
+        for (int c = 0; c < 3; ++c) part<GridModel>(form, "S2Model")->setCell(c, r + 1, boxes[r][size_t(c)]);
+}
+
+// Ten containers of 100 with room for three loads each, and thirty loads
+// that fill them only as these ten triples: one arrangement in a vast number.
+void tightTable(Loads& loads, Boxes& boxes) {
+    const int triples[10][3] = {{50, 30, 20}, {45, 35, 20}, {40, 40, 20}, {48, 27, 25}, {44, 31, 25},
+                                {42, 33, 25}, {39, 36, 25}, {47, 29, 24}, {46, 28, 26}, {41, 34, 25}};
+    std::vector<int> volumes;
+    for (const auto& t : triples) volumes.insert(volumes.end(), std::begin(t), std::end(t));
+    std::mt19937 gen(4);
+    std::shuffle(volumes.begin(), volumes.end(), gen);
+    for (size_t i = 0; i < volumes.size(); ++i)
+        loads.append({QString("Crate %1").arg(i + 1), QString::number(volumes[i])});
+    for (int c = 1; c <= 10; ++c) boxes.append({QString("Box %1").arg(c), "100", "3"});
+}
+
+// 500 loads filling 20 containers to 99.5 %: the solvers need seconds.
+void hardTable(Loads& loads, Boxes& boxes) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> limit(900, 1100), weight(0.5, 1.5);
+    std::vector<double> volumes;
+    for (int c = 0; c < 20; ++c) {
+        const double k = std::round(limit(gen));
+        boxes.append({QString("C%1").arg(c + 1), QString::number(k), "26"});
+        std::vector<double> w(25);
+        double sum = 0;
+        for (double& x : w) sum += (x = weight(gen));
+        for (double x : w) volumes.push_back(std::floor(x / sum * k * 0.995 * 1000) / 1000);
+    }
+    std::shuffle(volumes.begin(), volumes.end(), gen);
+    for (size_t i = 0; i < volumes.size(); ++i)
+        loads.append({QString("L%1").arg(i + 1), QString::number(volumes[i], 'f', 3)});
+}
+
+QStringList column(const TAppForm& form, int c) {
+    QStringList out;
+    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
+    return out;
+}
+
+// The listed rows respect both limits of every container: per container no
+// more rows than its load limit, and its loads, summed in the listed order,
+// within its volume limit and equal to the total shown on its rows.
+void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
+    QHash<QString, int> count;
+    QHash<QString, double> sum;
+    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) {
+        const QString box = row[0];
+        ++count[box];
+        sum[box] = row[2].toDouble() + sum[box];
+    }
+    for (const auto& b : boxes) {
+        QVERIFY2(count.value(b[0]) <= b[2].toInt(), qPrintable(b[0]));
+        QVERIFY2(sum.value(b[0]) <= b[1].toDouble(), qPrintable(b[0]));
+    }
+    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows())
+        QCOMPARE(row[3].toDouble(), sum.value(row[0]));
+}
+
+// The window's switch for this window only (the settings file is left alone).
+void randomAttemptsOnly(TAppForm& form) {
+    part<QAction>(form, "ExactSearch1")->setChecked(false);
+    ExactSearchOn.store(false);
+}
+
+void expectNoSolverProcess() {
+    QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+    QCOMPARE(errno, ECHILD);
+}
+}  // namespace
+
+class TestExactWire : public QObject {
+    Q_OBJECT
+    plat::RecordingUserIO io;
+    plat::ScopedUserIO scoped{&io};
+
+private slots:
+    void init() {
+        io = plat::RecordingUserIO();
+        TCalculator::fixNextSeed(12345);
+        // Every window starts with the switch as a new user has it: on.
+        { TAppForm probe; }
+        QFile::remove(DataFolder + QStringLiteral("settings.ini"));
+    }
+    void cleanup() { LoadLanguageIn(kShipped, QString(), 1033); }
+
+    // The random attempts miss the tight table (the same seed, many
+    // attempts); the exact search finds it, and it is listed like a
+    // successful attempt.
+    void tightTableIsFoundAndListed() {
+        Loads loads;
+        Boxes boxes;
+        tightTable(loads, boxes);
+        {
+            GridCells s1(tables::kBlockColumns), s2(tables::kContainerColumns);
+            for (int r = 0; r < loads.size(); ++r) {
+                s1.ref(tables::kBlockName, r + 1) = loads[r].first;
+                s1.ref(tables::kVolume, r + 1) = loads[r].second;
+            }
+            for (int r = 0; r < boxes.size(); ++r)
+                for (int c = 0; c < 3; ++c) s2.ref(c, r + 1) = boxes[r][size_t(c)];
+            FixedTableSource src(s1, s2);
+            SearchSampler sampler(src, plat::FormatSettings{}, 12345);
+            for (int a = 0; a < 200000; ++a) QVERIFY(!sampler.attempt(30, 10));
+        }
+
+        TAppForm form;
+        fill(form, loads, boxes);
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 60000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QVERIFY(io.messages.isEmpty());
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 30);
+        verifyRowsWithinLimits(form, boxes);
+        QStringList names = column(form, 1), expected;
+        for (const auto& l : loads) expected.append(l.first);
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        // The calculator's state is that of a complete attempt, as Save
+        // Results and the load accessors read it.
+        QCOMPARE(LoadedBlocks.size(), 30);
+        QStringList placed;
+        for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
+        QCOMPARE(column(form, 1), placed);
+        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        expectNoSolverProcess();
+    }
+
+    // Tables no assignment fits end the calculation: the last attempt listed
+    // as after STOP, "No assignment exists." and the reason in a warning.
+    void impossibleTableEndsWithTheReason_data() {
+        QTest::addColumn<Loads>("loads");
+        QTest::addColumn<Boxes>("boxes");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("reason");
+        Loads pigeons;
+        for (int i = 1; i <= 15; ++i) pigeons.append({QString("P%1").arg(i), "51"});
+        Boxes holes;
+        for (int c = 1; c <= 10; ++c) holes.append({QString("H%1").arg(c), "100", "3"});
+        QTest::newRow("pigeonhole") << pigeons << holes << QString() << "No assignment exists."
+                                    << "WARNING"
+                                    << "Within their volume limits the containers can take only 10 of the 15 "
+                                       "loads.";
+        QTest::newRow("load larger than every container")
+            << Loads{{"Small", "1"}, {"Big", "6.5"}} << Boxes{{"K", "5", "5"}, {"L", "5", "5"}} << QString()
+            << "No assignment exists."
+            << "WARNING"
+            << "The load Big (volume 6.5) is larger than the volume limit of every container that can still "
+               "take a load.";
+        // Volume and count both fit in total; only the solver shows that
+        // no pair of the four loads fills the two containers.
+        QTest::newRow("shown by the solver")
+            << Loads{{"A", "7"}, {"B", "7"}, {"C", "4"}, {"D", "2"}}
+            << Boxes{{"K", "10", "2"}, {"L", "10", "2"}} << QString() << "No assignment exists."
+            << "WARNING"
+            << "No assignment of all loads to the containers exists within both limits.";
+        QTest::newRow("in German") << Loads{{"Small", "1"}, {"Big", "6.5"}}
+                                   << Boxes{{"K", "5", "5"}, {"L", "5", "5"}} << "German.lang.txt"
+                                   << "Es gibt keine Zuordnung."
+                                   << "WARNUNG"
+                                   << "Die Ladung Big (Volumen 6.5) ist größer als die Volumengrenze jedes "
+                                      "Containers, der noch eine "
+                                      "Ladung aufnehmen kann.";
+    }
+    void impossibleTableEndsWithTheReason() {
+        QFETCH(Loads, loads);
+        QFETCH(Boxes, boxes);
+        QFETCH(QString, language);
+        QFETCH(QString, status);
+        QFETCH(QString, caption);
+        QFETCH(QString, reason);
+        TAppForm form;
+        if (!language.isEmpty()) {
+            LoadLanguageIn(kShipped, language, 1033);
+            form.applyCaptions();
+        }
+        fill(form, loads, boxes);
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 60000);
+        QCOMPARE(form.statusText(0), status);
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text, reason);
+        QCOMPARE(io.messages[0].caption, caption);
+        QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
+        // The last attempt is listed: some loads, never all.
+        QVERIFY(part<ResultsModel>(form, "Results")->rowCount() < loads.size());
+        verifyRowsWithinLimits(form, boxes);
+        QCOMPARE(LoadedBlocks.size(), part<ResultsModel>(form, "Results")->rowCount());
+        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "Button1")->text(), Translate("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        QVERIFY(!QApplication::overrideCursor());
+        expectNoSolverProcess();
+    }
+
+    // Switched off, an impossible table runs on until STOP, as it always did,
+    // and no exact search ever starts.
+    void switchedOffRunsUntilStop() {
+        TAppForm form;
+        randomAttemptsOnly(form);
+        fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+        const std::int64_t runs = ExactRace::runsStarted();
+        QElapsedTimer running;
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        running.start();
+        // Well past the moment the exact search would have shown the table
+        // impossible.
+        QTRY_VERIFY_WITH_TIMEOUT(running.hasExpired(1500), 5000);
+        QVERIFY(form.calculationActive());
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
+        QVERIFY(io.messages.isEmpty());
+        QCOMPARE(ExactRace::runsStarted(), runs);
+    }
+
+    // STOP while the solvers work ends the calculation as a STOP does, with
+    // no answer of the exact search and no solver process left; closing the
+    // window then ends the calculation before the window is gone.
+    void stopOrCloseDuringTheExactSearch_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("STOP") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void stopOrCloseDuringTheExactSearch() {
+        QFETCH(bool, close);
+        Loads loads;
+        Boxes boxes;
+        hardTable(loads, boxes);
+        auto* form = new TAppForm;
+        fill(*form, loads, boxes);
+        form->show();
+        for (int round = 0; round < (close ? 1 : 3); ++round) {
+            part<QPushButton>(*form, "Button1")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(ExactRace::solvingRuns() > 0, 60000);
+            if (close) {
+                form->close();
+                QVERIFY(!form->calculator() || form->calculator()->isFinished());
+            } else {
+                part<QPushButton>(*form, "Button1")->click();
+                QTRY_VERIFY_WITH_TIMEOUT(!form->calculationActive(), 20000);
+                QCOMPARE(form->statusText(0), QStringLiteral("Operation STOPPED!"));
+                QVERIFY(io.messages.isEmpty());
+            }
+            QCOMPARE(ExactRace::solvingRuns(), 0);
+            expectNoSolverProcess();
+        }
+        delete form;
+    }
+
+    // The switch sits directly above Update Notifications, is on for a new
+    // user, and a click is stored at once and read by the next window.
+    void switchIsStored() {
+        auto form = std::make_unique<TAppForm>();
+        const QList<QAction*> items = part<QMenu>(*form, "Help1")->actions();
+        const qsizetype at = items.indexOf(part<QAction>(*form, "ExactSearch1"));
+        QVERIFY(at >= 0);
+        QCOMPARE(items.value(at + 1), part<QAction>(*form, "UpdateNotifications1"));
+        QVERIFY(part<QAction>(*form, "ExactSearch1")->isCheckable());
+        QVERIFY(part<QAction>(*form, "ExactSearch1")->isChecked());
+        QVERIFY(ExactSearchOn.load());
+        QCOMPARE(part<QAction>(*form, "ExactSearch1")->text(), QStringLiteral("Exact Search"));
+
+        for (const bool on : {false, true, false}) {
+            part<QAction>(*form, "ExactSearch1")->trigger();
+            QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
+            QCOMPARE(ExactSearchOn.load(), on);
+            QFile ini(DataFolder + QStringLiteral("settings.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(ini.readAll());
+            QVERIFY2(text.contains(QStringLiteral("[Settings]")), qPrintable(text));
+            QVERIFY2(text.contains(on ? QStringLiteral("ExactSearch=1") : QStringLiteral("ExactSearch=0")),
+                     qPrintable(text));
+            form = std::make_unique<TAppForm>();
+            QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
+            QCOMPARE(ExactSearchOn.load(), on);
+        }
+        form.reset();
+        QFile::remove(DataFolder + QStringLiteral("settings.ini"));
+    }
+};
+
+QTEST_MAIN(TestExactWire)
+#include "tst_exactwire.moc"
