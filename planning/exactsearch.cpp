@@ -347,6 +347,16 @@ RoundResult solveRound(Strategy strategy, const std::vector<double>& volumes, co
     return out;
 }
 
+// A sanitizer's runtime is not safe to use in a child forked from a program
+// with several threads (its allocator's locks may be held by another thread
+// at the fork), so sanitizer builds run the prover here; it then answers a
+// cancel only between its stages, which is slower but sound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kProverInChild = false;
+#else
+constexpr bool kProverInChild = true;
+#endif
+
 // The prover's preprocessing and cut rounds can run for a second without
 // polling anything, and the solver driver keeps state of its own between
 // calls. So the prover runs in a child process: killing it ends it at once.
@@ -475,7 +485,7 @@ void runStrategy(Strategy strategy, const std::vector<double>& volumes,
     std::vector<std::int32_t> forbiddenIn;
     const ExactStage stage = strategy == Strategy::Finder ? ExactStage::Finder : ExactStage::Prover;
     for (int round = 0; round <= kRepairRounds && !flags.raised(); ++round) {
-        RoundResult r = strategy == Strategy::Finder
+        RoundResult r = strategy == Strategy::Finder || !kProverInChild
                             ? solveRound(strategy, volumes, p, forbiddenSets, forbiddenIn, flags)
                             : solveRoundInChild(volumes, p, forbiddenSets, forbiddenIn, flags);
         if (flags.raised()) return;
