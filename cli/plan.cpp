@@ -12,6 +12,7 @@
 #include "exchange/csv.h"
 #include "exchange/tablefile.h"
 #include "planning/checks.h"
+#include "planning/exactrace.h"
 #include "planning/gridcells.h"
 #include "planning/listing.h"
 #include "planning/searchkernel.h"
@@ -130,14 +131,28 @@ int run(const plan::Options& options) {
                     poolOptions);
     const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
     Progress progress;
+    // The exact search joins when the attempts have not succeeded quickly;
+    // the first of the two to finish decides, as in the window.
+    ExactRace exact(L, C, fs, {.enabled = options.exact, .stopFlag = &interrupted, .exact = {}});
+    exact.setTables(loads, containers);
     pool.start();
     while (!pool.wait(std::chrono::milliseconds(50))) {
-        if (deadline.hasExpired()) pool.stop();
+        if (deadline.hasExpired() || exact.poll()) pool.stop();
         progress.update(pool.attemptsStarted());
     }
-    const SearchOutcome found = pool.outcome();
-    const bool complete = found.complete;
+    SearchOutcome found = pool.outcome();
+    exact.cancel();
     progress.finish();
+    if (const ExactResult* verdict = exact.decided(); verdict && !found.complete) {
+        if (verdict->outcome == ExactOutcome::Found) {
+            found = exact.listing();
+        } else if (verdict->outcome == ExactOutcome::Impossible) {
+            sayLine(QString::fromLatin1(NoAssignmentStatusText));
+            sayLine(exact.reasonText([](const QString& text) { return text; }));
+            return plan::ExitImpossible;
+        }
+    }
+    const bool complete = found.complete;
     if (!complete) {
         // An incomplete plan is not written: a script must not take it for one.
         if (interrupted.load())

@@ -50,6 +50,10 @@ QString parseArguments(const QStringList& args, Options& options) {
             options.version = true;
             continue;
         }
+        if (arg == QLatin1String("--no-exact")) {
+            options.exact = false;
+            continue;
+        }
         QString value, error;
         if (takeValue(args, i, QStringLiteral("--output"), QStringLiteral("-o"), value, error)) {
             if (!error.isEmpty()) return error;
@@ -89,6 +93,7 @@ QString parseArguments(const QStringList& args, Options& options) {
 QString usageText() {
     return QStringLiteral(
         "Usage: loadrix-plan LOADS.csv CONTAINERS.csv [-o RESULTS.csv] [--time-limit SECONDS] [--seed N]\n"
+        "                    [--no-exact]\n"
         "\n"
         "Assigns every load to a container within the container's volume limit and\n"
         "load limit, and writes the assignment in the format of the window's\n"
@@ -99,6 +104,7 @@ QString usageText() {
         "  -o, --output FILE     write the results to FILE (default: standard output)\n"
         "  --time-limit SECONDS  give up after this long (default: 60)\n"
         "  --seed N              search on one thread from seed N, so a run can be repeated\n"
+        "  --no-exact            random attempts only: no exact search beside them\n"
         "  -h, --help            show this text\n"
         "  --version             show the version\n"
         "\n"
@@ -107,7 +113,8 @@ QString usageText() {
         "\n"
         "Exit status: 0 assignment written; 1 refused by a check, or none found within\n"
         "the time limit or before Ctrl+C; 2 bad arguments, a file that cannot be read\n"
-        "or has a bad line, or results that cannot be written.\n");
+        "or has a bad line, or results that cannot be written; 3 the exact search\n"
+        "proved that no assignment exists (the reason on standard error).\n");
 }
 
 }  // namespace plan

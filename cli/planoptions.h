@@ -10,9 +10,10 @@ namespace plan {
 // Exit statuses. Scripts test them, so their meanings never change; new
 // outcomes get new numbers.
 enum ExitStatus : int {
-    ExitSuccess = 0,   // an assignment was found and written
-    ExitNoPlan = 1,    // refused by a check, or no assignment within the time limit (or stopped)
-    ExitBadInput = 2,  // bad arguments, a file that cannot be read or has a bad line, output not written
+    ExitSuccess = 0,     // an assignment was found and written
+    ExitNoPlan = 1,      // refused by a check, or no assignment within the time limit (or stopped)
+    ExitBadInput = 2,    // bad arguments, a file that cannot be read or has a bad line, output not written
+    ExitImpossible = 3,  // the exact search proved that no assignment exists
 };
 
 struct Options {
@@ -23,6 +24,7 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool help = false;
     bool version = false;
+    bool exact = true;  // the exact search beside the random attempts
 };
 
 // Reads the arguments (without the program name) into options. Returns an

@@ -175,10 +175,38 @@ private slots:
 
     void noAssignmentWithinTheTimeLimit() {
         const QString out = dir.filePath("late.csv");
-        const Run r = plan({fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--time-limit",
-                            "0.2", "-o", out});
+        const Run r = plan({fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact",
+                            "--time-limit", "0.2", "-o", out});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("No assignment found within 0.2 s.\n"));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The exact search's proof: status 3, the reason on standard error,
+    // nothing written.
+    void provedImpossible_data() {
+        QTest::addColumn<QString>("loads");
+        QTest::addColumn<QString>("containers");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a load larger than every container")
+            << "loads-big.csv"
+            << "containers-two-fives.csv"
+            << "is larger than the volume limit of every container that can still take a load.";
+        QTest::newRow("pigeonhole")
+            << "loads-15-of-51.csv"
+            << "containers-10-of-100-3.csv"
+            << "Within their volume limits the containers can take only 10 of the 15 loads.";
+    }
+    void provedImpossible() {
+        QFETCH(QString, loads);
+        QFETCH(QString, containers);
+        QFETCH(QString, reason);
+        const QString out = dir.filePath("impossible.csv");
+        const Run r = plan({fixture(loads), fixture(containers), "-o", out});
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.startsWith("No assignment exists.\n"), r.err.constData());
+        QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
         QVERIFY(!QFile::exists(out));
     }
 
@@ -187,7 +215,7 @@ private slots:
         const QString out = dir.filePath("stopped.csv");
         QProcess p;
         p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
-                {fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "-o", out});
+                {fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact", "-o", out});
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGINT), 20000);
         ::kill(pid_t(p.processId()), SIGINT);
