@@ -19,6 +19,7 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/calculator.h"
+#include "planning/exactrace.h"
 #include "planning/searchkernel.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -39,6 +40,13 @@ void waitUntil(const std::function<bool()>& done) {
         if (done()) loop.quit();
     });
     poll.start(2);
+    loop.exec();
+}
+
+// Runs the event loop for 30 ms: pending paints and deferred deletes are done.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -73,6 +81,9 @@ int speed(int runs) {
         // The same search from a click on the window's button, timed to the
         // moment the status bar says "Success"; the event loop runs as in the
         // program.
+        // A user's click comes to a window that has painted the last result:
+        // let it settle, as it would between two clicks.
+        settle();
         TCalculator::fixNextSeed(seed);
         std::int64_t attempts = 0;
         qint64 successAt = -1;
@@ -120,6 +131,10 @@ int speed(int runs) {
 }
 
 void fillLarge(TAppForm& form) {
+    // The exact search proves this table impossible within moments and ends
+    // the calculation; these figures are about the random searchers, so it
+    // is switched off here (Calculation menu, as a user can).
+    ExactSearchOn.store(false);
     // 999 loads and 999 containers that pass every check before the search
     // but can never all be placed: load 1 (volume 1.5) fits no container
     // (1.001 each), so the search runs until stopped and the calculator is
@@ -161,6 +176,10 @@ int stall(int seconds) {
                      [&] { part<GridModel>(form, "S1Model")->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
+    if (!form.calculationActive()) {
+        std::fprintf(stderr, "the calculation ended before it was stopped\n");
+        return 1;
+    }
     const std::int64_t attempts = form.calculator()->attemptsMade();
     part<QPushButton>(form, "Button1")->click();
     waitUntil([&] { return !form.calculationActive(); });
@@ -201,6 +220,10 @@ int memory(int seconds) {
         if (rssAt5 < 0 && clock.elapsed() > 5000) rssAt5 = vmValueKb("VmRSS:");
         return clock.elapsed() > seconds * 1000;
     });
+    if (!form.calculationActive()) {
+        std::fprintf(stderr, "the calculation ended before it was stopped\n");
+        return 1;
+    }
     const std::int64_t attempts = form.calculator()->attemptsMade();
     part<QPushButton>(form, "Button1")->click();
     waitUntil([&] { return !form.calculationActive(); });
@@ -220,7 +243,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
 }
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     plat::RecordingUserIO io;

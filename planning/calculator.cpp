@@ -87,7 +87,13 @@ void TCalculator::run() {
         const auto* rtl = dynamic_cast<const plat::RtlError*>(&e);
         const QString message = rtl ? rtl->message() : QString::fromLocal8Bit(e.what());
         try {
-            handOver([this, message] { view_.showWarning(message); });
+            // The busy steps come first, as when they were shown before the
+            // search failed.
+            const bool busyPending = busyPending_;
+            handOver([this, message, busyPending] {
+                if (busyPending) showBusySteps();
+                view_.showWarning(message);
+            });
             handOver([this] {
                 view_.showIdleLook();
                 shownLast_.store(true, std::memory_order_release);
@@ -96,6 +102,12 @@ void TCalculator::run() {
         } catch (const Aborted&) {
         }
     }
+}
+
+void TCalculator::showBusySteps() {
+    view_.showBusyLook();
+    view_.clearResults();
+    view_.setBusyCursor();
 }
 
 void TCalculator::CalculateNow() {
@@ -117,15 +129,6 @@ void TCalculator::CalculateNow() {
         return;
     }
 
-    // Each hand-over waits for the UI thread, which may be busy painting, so
-    // the steps that follow each other without work of the worker in between
-    // share one hand-over.
-    handOver([this] {
-        view_.showBusyLook();
-        view_.clearResults();
-        view_.setBusyCursor();
-    });
-
     // The attempts run on the searcher threads; this thread only hands them
     // the tables again when they changed (one hand-over) and waits.
     SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
@@ -136,12 +139,22 @@ void TCalculator::CalculateNow() {
     QElapsedTimer searchTime;
     searchTime.start();
     pool.start();
+    // Each hand-over waits for the UI thread, and the busy look it shows is
+    // then painted before the next one can run. So the busy steps wait for
+    // the first check of the search: a search that has ended by then (most
+    // tables of everyday size) shows them in the same hand-over as its result
+    // and the window paints once; a longer one shows them at once.
+    busyPending_ = true;
     quint64 published = source.version();
     while (!pool.wait(std::chrono::milliseconds(10))) {
         attempts_.store(pool.attemptsStarted(), std::memory_order_relaxed);
         if (aborting()) {
             pool.stop();
             continue;
+        }
+        if (busyPending_) {
+            handOver([this] { showBusySteps(); });
+            busyPending_ = false;
         }
         source.refresh();
         if (source.version() != published) {
@@ -174,7 +187,9 @@ void TCalculator::CalculateNow() {
     const QVector<TContainer> result = found.containers;
     QStringList loaded;
     for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
-    handOver([this, result, loaded, C, noAssignment] {
+    const bool busyPending = busyPending_;
+    handOver([this, result, loaded, C, noAssignment, busyPending] {
+        if (busyPending) showBusySteps();
         Containers = result;
         LoadedBlocks = loaded;
         // Names and limits as the container table reads now.

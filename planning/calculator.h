@@ -51,6 +51,9 @@ protected:
 
 private:
     void CalculateNow();
+    // The busy look, the cleared list and the busy cursor; run on the view's
+    // thread.
+    void showBusySteps();
     // Runs f on the view's thread and waits for it; throws Aborted when closing.
     void handOver(const std::function<void()>& f);
 
@@ -61,6 +64,9 @@ private:
     std::atomic<bool> shownLast_{false};
     std::atomic<std::int64_t> attempts_{0};
     std::atomic<std::int64_t> searchNs_{0};
+    // The attempts have begun but the busy look is not shown yet (worker
+    // thread only).
+    bool busyPending_ = false;
     GridCells s1_, s2_;
     quint64 seen1_, seen2_;
 };

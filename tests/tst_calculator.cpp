@@ -69,15 +69,23 @@ void calculate(TAppForm& form) {
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
-// Runs an action right behind the hand-over that switches the button's text
-// to `text`: the filter delivers that hand-over itself and then acts, either
-// at once (before the worker, still waiting for the hand-over, goes on) or by
+// Runs an action right behind the hand-over after which `reached` first
+// holds: the filter delivers that hand-over itself and then acts, either at
+// once (before the worker, still waiting for the hand-over, goes on) or by
 // queueing the action behind it.
 class BehindHandOver : public QObject {
 public:
-    BehindHandOver(TAppForm& form, QString text, std::function<void()> action)
-        : form_(form), text_(std::move(text)), action_(std::move(action)) {
+    BehindHandOver(TAppForm& form, std::function<bool()> reached, std::function<void()> action)
+        : form_(form), reached_(std::move(reached)), action_(std::move(action)) {
         form_.installEventFilter(this);
+    }
+    // The hand-over that shows the busy look.
+    static std::function<bool()> busyLook(TAppForm& form) {
+        return [&form] { return part<QPushButton>(form, "Button1")->text() == QStringLiteral("STOP"); };
+    }
+    // The last hand-over, which shows the result and the idle look.
+    static std::function<bool()> lastHandOver(TAppForm& form) {
+        return [&form] { return form.calculator() && form.calculator()->shownLast(); };
     }
     void rearm() { fired_ = false; }
     bool fired() const { return fired_; }
@@ -85,9 +93,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
-        const QString before = part<QPushButton>(form_, "Button1")->text();
+        const bool before = reached_();
         static_cast<QObject&>(form_).event(e);  // virtual: the window handles it
-        if (before != text_ && part<QPushButton>(form_, "Button1")->text() == text_) {
+        if (!before && reached_()) {
             fired_ = true;
             action_();
         }
@@ -96,7 +104,7 @@ protected:
 
 private:
     TAppForm& form_;
-    QString text_;
+    std::function<bool()> reached_;
     std::function<void()> action_;
     bool fired_ = false;
 };
@@ -207,11 +215,18 @@ private slots:
 
     // Three loads of 1 into one container of 3 / 3: success, three rows for
     // K in the order placed, each with the container volume 3.
+    // A search this short shows its busy steps in the same hand-over as its
+    // result; they still run, in order, and the old list is gone.
     void smallSuccess() {
         TAppForm form;
+        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"K", "3", "3"}});
+        QStringList statuses;
+        connect(&form, &TAppForm::statusTextChanged, &form, [&statuses](int panel, const QString& text) {
+            if (panel == 0) statuses.append(text);
+        });
         calculate(form);
-        QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+        QCOMPARE(statuses, QStringList({"Calculating all possibilities...", "Success"}));
         QCOMPARE(column(form, 0), QStringList({"K", "K", "K"}));
         QCOMPARE(column(form, 3), QStringList({"3", "3", "3"}));
         QStringList placed;
@@ -285,6 +300,7 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QString, message);
         TAppForm form;
+        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "10", "5"}, {"L", limit, count}});
         calculate(form);
         QCOMPARE(io.messages.size(), 1);
@@ -351,12 +367,13 @@ private slots:
         QCOMPARE(column(form, 1), QStringList{"Small"});
     }
 
-    // A STOP handled right after the busy hand-over, before the first
-    // attempt, ends with an empty list; one queued behind it lists whatever
-    // the worker had made by then. Many rounds, so both orders occur.
+    // A STOP handled inside the busy hand-over's wake, or queued behind it,
+    // ends the search with the last attempt listed: nothing, or "Small" alone
+    // (a STOP before the first attempt lists nothing; the planner's tests
+    // cover that). Many rounds, so the orders of the threads vary.
     void stopRightBehindTheBusyHandOver_data() {
         QTest::addColumn<bool>("queued");
-        QTest::newRow("before the first attempt") << false;
+        QTest::newRow("in the hand-over's wake") << false;
         QTest::newRow("queued behind the hand-over") << true;
     }
     void stopRightBehindTheBusyHandOver() {
@@ -365,7 +382,7 @@ private slots:
         randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         QPushButton* button = part<QPushButton>(form, "Button1");
-        BehindHandOver stop(form, QStringLiteral("STOP"), [button, queued] {
+        BehindHandOver stop(form, BehindHandOver::busyLook(form), [button, queued] {
             if (queued)
                 QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
             else
@@ -378,10 +395,8 @@ private slots:
             QVERIFY(stop.fired());
             QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
             QCOMPARE(button->text(), QStringLiteral("Calculate"));
-            if (queued)
-                QVERIFY(part<ResultsModel>(form, "Results")->rowCount() <= 1);
-            else
-                QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
+            const QStringList listed = column(form, 1);
+            QVERIFY2(listed.isEmpty() || listed == QStringList{"Small"}, qPrintable(listed.join(',')));
         }
         QVERIFY(io.messages.isEmpty());
     }
@@ -393,7 +408,7 @@ private slots:
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "3", "3"}});
         QSignalSpy finished(&form, &TAppForm::calculationFinished);
         QPushButton* button = part<QPushButton>(form, "Button1");
-        BehindHandOver again(form, QStringLiteral("Calculate"), [button] {
+        BehindHandOver again(form, BehindHandOver::lastHandOver(form), [button] {
             QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
         });
         for (int round = 1; round <= 20; ++round) {
