@@ -129,6 +129,14 @@ void TCalculator::CalculateNow() {
         return;
     }
 
+    // Each hand-over waits for the UI thread, and the busy look it shows is
+    // then painted before the next one can run. So the busy steps wait for
+    // the first check of the search: a search that has ended by then (most
+    // tables of everyday size) shows them in the same hand-over as its result
+    // and the window paints once; a longer one shows them at that check. A
+    // failure from here on shows them before its warning.
+    busyPending_ = true;
+
     // The attempts run on the searcher threads; this thread only hands them
     // the tables again when they changed (one hand-over) and waits.
     SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
@@ -139,12 +147,6 @@ void TCalculator::CalculateNow() {
     QElapsedTimer searchTime;
     searchTime.start();
     pool.start();
-    // Each hand-over waits for the UI thread, and the busy look it shows is
-    // then painted before the next one can run. So the busy steps wait for
-    // the first check of the search: a search that has ended by then (most
-    // tables of everyday size) shows them in the same hand-over as its result
-    // and the window paints once; a longer one shows them at once.
-    busyPending_ = true;
     quint64 published = source.version();
     while (!pool.wait(std::chrono::milliseconds(10))) {
         attempts_.store(pool.attemptsStarted(), std::memory_order_relaxed);
