@@ -19,8 +19,8 @@
 #include "app/appform.h"
 #include "app/startup.h"
 #include "planning/calculator.h"
-#include "planning/exactrace.h"
 #include "planning/searchkernel.h"
+#include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 
@@ -134,7 +134,7 @@ void fillLarge(TAppForm& form) {
     // The exact search proves this table impossible within moments and ends
     // the calculation; these figures are about the random searchers, so it
     // is switched off here (Calculation menu, as a user can).
-    ExactSearchOn.store(false);
+    randomAttemptsOnly(form);
     // 999 loads and 999 containers that pass every check before the search
     // but can never all be placed: load 1 (volume 1.5) fits no container
     // (1.001 each), so the search runs until stopped and the calculator is

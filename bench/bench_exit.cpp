@@ -8,9 +8,7 @@
 // pointed at a silent socket of this process; the child closes its window
 // 2.5 s after start (the check started at about 1 s and is waiting) and
 // prints the moment it did; this process notes when the child has ended.
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "app/appform.h"
 #include "online/checker.h"
 #include "online/checkertimer.h"
+#include "support/listener.h"
 
 extern char** environ;
 
@@ -55,22 +54,15 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "child") == 0) return child(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    // A socket that listens and never accepts: connections stand, no byte comes.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 128);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    // Connections to it stand, and no byte comes.
+    const SilentListener silent;
 
     QTemporaryDir home;
     std::vector<std::string> env = {
         "QT_QPA_PLATFORM=offscreen",
         "HOME=" + home.path().toStdString(),
         "XDG_CONFIG_HOME=" + home.path().toStdString() + "/.config",
-        "LOADRIX_SERVICE_HOST=127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
+        "LOADRIX_SERVICE_HOST=" + silent.host().toStdString(),
     };
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) && std::strncmp(*e, "HOME=", 5) &&
@@ -118,6 +110,5 @@ int main(int argc, char* argv[]) {
     }
     std::printf("close to exit over %d runs: mean %.1f ms, worst %.1f ms (target < 1000 ms)\n", runs,
                 sum / runs, worst);
-    ::close(fd);
     return 0;
 }

@@ -7,8 +7,6 @@
 //                       500 ms without end (TLS fails at once there).
 //                    Target: at most the two 3000 ms time-outs (6000 ms).
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,21 +19,9 @@
 #include <vector>
 
 #include "online/feedback.h"
+#include "support/listener.h"
 
 namespace {
-
-int listenSocket(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
 
 double sendMs(int port) {
     const QStringList request = feedback::requestLines(
@@ -56,14 +42,13 @@ int main(int argc, char* argv[]) {
     qputenv("LOADRIX_CA_BUNDLE", QByteArray());
 
     {
-        int port = 0;
-        const int fd = listenSocket(port);  // never accepts
-        std::printf("silent server:   %.0f ms\n", sendMs(port));
-        ::close(fd);
+        const SilentListener silent;
+        std::printf("silent server:   %.0f ms\n", sendMs(silent.port()));
     }
     {
-        int port = 0;
-        const int fd = listenSocket(port);
+        // Accepted here, one connection at a time on a thread of its own.
+        const SilentListener listener;
+        const int fd = listener.fd();
         std::atomic<bool> stop{false};
         std::vector<std::thread> clients;
         std::thread acceptor([&] {
@@ -87,10 +72,9 @@ int main(int argc, char* argv[]) {
                 });
             }
         });
-        std::printf("trickling server: %.0f ms\n", sendMs(port));
+        std::printf("trickling server: %.0f ms\n", sendMs(listener.port()));
         stop = true;
         ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
         acceptor.join();
         for (std::thread& t : clients) t.join();
     }

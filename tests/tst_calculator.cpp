@@ -10,6 +10,7 @@
 #include "planning/exactrace.h"
 #include "planning/searchkernel.h"
 #include "planning/tables.h"
+#include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 
@@ -109,19 +110,6 @@ private:
     bool fired_ = false;
 };
 
-// The random attempts alone, as without the exact search: these tests are
-// about the attempts and STOP (the switch for this window only; the
-// settings file is left alone).
-void randomAttemptsOnly(TAppForm& form) {
-    part<QAction>(form, "ExactSearch1")->setChecked(false);
-    ExactSearchOn.store(false);
-}
-
-QStringList column(const TAppForm& form, int c) {
-    QStringList out;
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
-    return out;
-}
 }  // namespace
 
 class TestCalculator : public QObject {
@@ -227,11 +215,11 @@ private slots:
         });
         calculate(form);
         QCOMPARE(statuses, QStringList({"Calculating all possibilities...", "Success"}));
-        QCOMPARE(column(form, 0), QStringList({"K", "K", "K"}));
-        QCOMPARE(column(form, 3), QStringList({"3", "3", "3"}));
+        QCOMPARE(resultColumn(form, 0), QStringList({"K", "K", "K"}));
+        QCOMPARE(resultColumn(form, 3), QStringList({"3", "3", "3"}));
         QStringList placed;
         for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
-        QCOMPARE(column(form, 1), placed);
+        QCOMPARE(resultColumn(form, 1), placed);
         QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
         QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
         QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
@@ -318,10 +306,10 @@ private slots:
         fill(form, {{"A", "1"}, {"Empty", ""}}, {{"K", "2", "5"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QStringList names = column(form, 1);
+        QStringList names = resultColumn(form, 1);
         names.sort();
         QCOMPARE(names, QStringList({"A", "Empty"}));
-        QVERIFY(column(form, 2).contains("0"));
+        QVERIFY(resultColumn(form, 2).contains("0"));
     }
 
     void containerWithLoadLimitZeroGetsNothing() {
@@ -329,7 +317,7 @@ private slots:
         fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"Zero", "100", "0"}, {"K", "3", "3"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(column(form, 0), QStringList({"K", "K", "K"}));
+        QCOMPARE(resultColumn(form, 0), QStringList({"K", "K", "K"}));
     }
 
     // Impossible loads run until STOP: the last attempt is listed (here
@@ -364,7 +352,7 @@ private slots:
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
-        QCOMPARE(column(form, 1), QStringList{"Small"});
+        QCOMPARE(resultColumn(form, 1), QStringList{"Small"});
     }
 
     // A STOP handled inside the busy hand-over's wake, or queued behind it,
@@ -395,7 +383,7 @@ private slots:
             QVERIFY(stop.fired());
             QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
             QCOMPARE(button->text(), QStringLiteral("Calculate"));
-            const QStringList listed = column(form, 1);
+            const QStringList listed = resultColumn(form, 1);
             QVERIFY2(listed.isEmpty() || listed == QStringList{"Small"}, qPrintable(listed.join(',')));
         }
         QVERIFY(io.messages.isEmpty());
@@ -434,8 +422,8 @@ private slots:
             ->setData(part<GridModel>(form, "S2Model")->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(column(form, 0), QStringList{"K"});
-        QCOMPARE(column(form, 3), QStringList{"6"});
+        QCOMPARE(resultColumn(form, 0), QStringList{"K"});
+        QCOMPARE(resultColumn(form, 3), QStringList{"6"});
 
         part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, 1, "5");
         part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "9");
@@ -444,8 +432,8 @@ private slots:
         part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, 1, "Renamed");
         part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "4");
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
-        QCOMPARE(column(form, 1), QStringList{"Renamed"});
-        QCOMPARE(column(form, 2), QStringList{"4"});
+        QCOMPARE(resultColumn(form, 1), QStringList{"Renamed"});
+        QCOMPARE(resultColumn(form, 2), QStringList{"4"});
     }
 
     // A fast double click starts one calculation; the second click is not a stop.

@@ -21,6 +21,7 @@
 #include "planning/searchsampler.h"
 #include "planning/tables.h"
 #include "platform/userio.h"
+#include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 
@@ -74,12 +75,6 @@ void hardTable(Loads& loads, Boxes& boxes) {
         loads.append({QString("L%1").arg(i + 1), QString::number(volumes[i], 'f', 3)});
 }
 
-QStringList column(const TAppForm& form, int c) {
-    QStringList out;
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
-    return out;
-}
-
 // The listed rows respect both limits of every container: per container no
 // more rows than its load limit, and its loads, summed in the listed order,
 // within its volume limit and equal to the total shown on its rows.
@@ -97,12 +92,6 @@ void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
     }
     for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows())
         QCOMPARE(row[3].toDouble(), sum.value(row[0]));
-}
-
-// The window's switch for this window only (the settings file is left alone).
-void randomAttemptsOnly(TAppForm& form) {
-    part<QAction>(form, "ExactSearch1")->setChecked(false);
-    ExactSearchOn.store(false);
 }
 
 void expectNoSolverProcess() {
@@ -154,7 +143,7 @@ private slots:
         QVERIFY(io.messages.isEmpty());
         QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 30);
         verifyRowsWithinLimits(form, boxes);
-        QStringList names = column(form, 1), expected;
+        QStringList names = resultColumn(form, 1), expected;
         for (const auto& l : loads) expected.append(l.first);
         names.sort();
         expected.sort();
@@ -164,7 +153,7 @@ private slots:
         QCOMPARE(LoadedBlocks.size(), 30);
         QStringList placed;
         for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
-        QCOMPARE(column(form, 1), placed);
+        QCOMPARE(resultColumn(form, 1), placed);
         QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
         QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
         QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());

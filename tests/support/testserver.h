@@ -1,7 +1,6 @@
 #pragma once
 // Web servers on 127.0.0.1 for the online tests and the stand-in service.
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <QStringList>
 #include <memory>
 #include <thread>
+
+#include "listener.h"  // beside this file
 
 // An HTTP (or, with a certificate, HTTPS) server at a free port of
 // 127.0.0.1, run on its own thread from start() until destruction.
@@ -46,46 +47,6 @@ private:
     std::thread thread_;
     int port_ = 0;
 };
-
-// A socket that listens but never accepts: connections stand, nothing is
-// ever answered (not even a TLS handshake).
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 64);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int port() const { return port_; }
-    int fd() const { return fd_; }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port of 127.0.0.1 on which nobody listens.
-inline int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // An application/x-www-form-urlencoded body as "name=value" lines in wire
 // order ("+" is a space, %XX a byte of UTF-8).
