@@ -151,6 +151,19 @@ void fillLarge(TAppForm& form) {
     }
 }
 
+// Clicks STOP on the running calculation and waits for its end; returns the
+// attempts made until the click, or -1 when it had ended before.
+std::int64_t stopCalculation(TAppForm& form) {
+    if (!form.calculationActive()) {
+        std::fprintf(stderr, "the calculation ended before it was stopped\n");
+        return -1;
+    }
+    const std::int64_t attempts = form.calculator()->attemptsMade();
+    part<QPushButton>(form, "Button1")->click();
+    waitUntil([&] { return !form.calculationActive(); });
+    return attempts;
+}
+
 int stall(int seconds) {
     TAppForm form;
     form.show();
@@ -176,13 +189,8 @@ int stall(int seconds) {
                      [&] { part<GridModel>(form, "S1Model")->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
-    if (!form.calculationActive()) {
-        std::fprintf(stderr, "the calculation ended before it was stopped\n");
-        return 1;
-    }
-    const std::int64_t attempts = form.calculator()->attemptsMade();
-    part<QPushButton>(form, "Button1")->click();
-    waitUntil([&] { return !form.calculationActive(); });
+    const std::int64_t attempts = stopCalculation(form);
+    if (attempts < 0) return 1;
     std::printf("999 loads x 999 containers, %d s, %lld attempts, %d edits meanwhile\n", seconds,
                 static_cast<long long>(attempts), n);
     std::printf("  worst extra delay of a 10 ms UI timer: %lld ms\n", static_cast<long long>(worst));
@@ -220,13 +228,8 @@ int memory(int seconds) {
         if (rssAt5 < 0 && clock.elapsed() > 5000) rssAt5 = vmValueKb("VmRSS:");
         return clock.elapsed() > seconds * 1000;
     });
-    if (!form.calculationActive()) {
-        std::fprintf(stderr, "the calculation ended before it was stopped\n");
-        return 1;
-    }
-    const std::int64_t attempts = form.calculator()->attemptsMade();
-    part<QPushButton>(form, "Button1")->click();
-    waitUntil([&] { return !form.calculationActive(); });
+    const std::int64_t attempts = stopCalculation(form);
+    if (attempts < 0) return 1;
     std::printf(
         "999 x 999 calculation stopped after %d s (%lld attempts): VmRSS %ld kB, VmHWM %ld kB, "
         "VmRSS at 5 s %ld kB\n",
