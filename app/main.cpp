@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "platform/files.h"
+#include "core/platform/files.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 
 namespace {
 // Answered before any window or display connection exists, so both work in

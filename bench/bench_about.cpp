@@ -16,10 +16,10 @@
 #include <ctime>
 #include <vector>
 
-#include "about/aboutbox.h"
-#include "about/rain.h"
-#include "about/rainimage.h"
-#include "app/startup.h"
+#include "core/about/rain.h"
+#include "core/startup.h"
+#include "gui/about/aboutbox.h"
+#include "gui/about/rainimage.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "planning/calculator.h"
-#include "planning/searchkernel.h"
+#include "core/planning/calculator.h"
+#include "core/planning/searchkernel.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"

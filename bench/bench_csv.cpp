@@ -17,10 +17,10 @@
 #include <functional>
 #include <string>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "planning/gridcells.h"
-#include "planning/results.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/results.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "planning/exactsearch.h"
+#include "core/planning/exactsearch.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/appform.h"
-#include "online/checker.h"
-#include "online/checkertimer.h"
+#include "core/online/checker.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/online/checkertimer.h"
 #include "support/listener.h"
 
 extern char** environ;

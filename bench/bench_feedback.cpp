@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "online/feedback.h"
+#include "core/online/feedback.h"
 #include "support/listener.h"
 
 namespace {

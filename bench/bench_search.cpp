@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "planning/searchkernel.h"
-#include "planning/searchpool.h"
-#include "planning/searchsampler.h"
-#include "planning/tables.h"
+#include "core/planning/searchkernel.h"
+#include "core/planning/searchpool.h"
+#include "core/planning/searchsampler.h"
+#include "core/planning/tables.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -9,19 +9,19 @@
 #include <cstdio>
 
 #include "cli/planoptions.h"
-#include "exchange/csv.h"
-#include "exchange/tablefile.h"
-#include "planning/checks.h"
-#include "planning/exactrace.h"
-#include "planning/gridcells.h"
-#include "planning/listing.h"
-#include "planning/searchkernel.h"
-#include "planning/searchpool.h"
-#include "planning/tables.h"
-#include "platform/locale.h"
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
-#include "platform/textfile.h"
+#include "core/exchange/csv.h"
+#include "core/exchange/tablefile.h"
+#include "core/planning/checks.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/listing.h"
+#include "core/planning/searchkernel.h"
+#include "core/planning/searchpool.h"
+#include "core/planning/tables.h"
+#include "core/platform/locale.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
+#include "core/platform/textfile.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "app/startup.h"
+#include "core/startup.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/files.h"
-#include "platform/rtlerror.h"
-#include "platform/userio.h"
+#include "core/platform/files.h"
+#include "core/platform/rtlerror.h"
 
 plat::TEXEVersionData VersionInfo;
 QString ShortVersion;
@@ -65,9 +64,4 @@ QString errorBoxText(const QString& message) {
             text += QLatin1Char('.');
     }
     return text;
-}
-
-void showErrorBox(QWidget* parent, const QString& text) {
-    plat::userIO().messageBox(parent, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
-                              plat::MbOk);
 }

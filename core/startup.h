@@ -2,11 +2,9 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
-
-#include "platform/inifile.h"
-#include "platform/numconv.h"
-#include "platform/versioninfo.h"
+#include "core/platform/inifile.h"
+#include "core/platform/numconv.h"
+#include "core/platform/versioninfo.h"
 
 // Program-wide values settled once at start-up and read-only afterwards.
 extern plat::TEXEVersionData VersionInfo;
@@ -40,7 +38,3 @@ std::unique_ptr<plat::MemIniFile> openSettingsIni(const QString& path);
 // The text of a start-up error box: a full stop added when the text does not
 // end in punctuation.
 QString errorBoxText(const QString& message);
-
-// The error box of the window system's standard style: the application's
-// title as caption, the error icon, an OK button.
-void showErrorBox(QWidget* parent, const QString& text);

@@ -1,8 +1,8 @@
-#include "about/aboutlinks.h"
+#include "core/about/aboutlinks.h"
 
 #include <QFileInfo>
 
-#include "platform/files.h"
+#include "core/platform/files.h"
 
 namespace about {
 

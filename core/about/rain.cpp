@@ -1,4 +1,4 @@
-#include "about/rain.h"
+#include "core/about/rain.h"
 
 #include <algorithm>
 #include <chrono>

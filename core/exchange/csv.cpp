@@ -1,12 +1,12 @@
-#include "exchange/csv.h"
+#include "core/exchange/csv.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
-#include "platform/textfile.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
+#include "core/platform/textfile.h"
 
 namespace exchange {
 

@@ -1,4 +1,4 @@
-#include "exchange/droppedfile.h"
+#include "core/exchange/droppedfile.h"
 
 #include <QFileInfo>
 #include <QMimeData>

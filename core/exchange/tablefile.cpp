@@ -1,7 +1,7 @@
-#include "exchange/tablefile.h"
+#include "core/exchange/tablefile.h"
 
-#include "exchange/csv.h"
-#include "i18n/catalogue.h"
+#include "core/exchange/csv.h"
+#include "core/i18n/catalogue.h"
 
 namespace exchange {
 

@@ -1,11 +1,11 @@
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 
 #include <QHash>
 
-#include "platform/files.h"
-#include "platform/locale.h"
-#include "platform/rtlerror.h"
-#include "platform/textfile.h"
+#include "core/platform/files.h"
+#include "core/platform/locale.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/textfile.h"
 
 QString LanguagesFolder;
 QStringList LanguageFiles;

@@ -1,4 +1,4 @@
-#include "i18n/qttranslations.h"
+#include "core/i18n/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,9 +7,9 @@
 #include <QTranslator>
 #include <memory>
 
-#include "platform/locale.h"
-#include "platform/rtlerror.h"
-#include "platform/textfile.h"
+#include "core/platform/locale.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/textfile.h"
 
 namespace {
 std::unique_ptr<QTranslator> installed;

@@ -1,10 +1,10 @@
-#include "i18n/restart.h"
+#include "core/i18n/restart.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
 
 QString restartScriptPath(const QString& dataFolder) {
     QString path = dataFolder;

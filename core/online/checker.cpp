@@ -1,4 +1,4 @@
-#include "online/checker.h"
+#include "core/online/checker.h"
 
 #include <cxxabi.h>
 
@@ -13,11 +13,11 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "i18n/catalogue.h"
-#include "online/clientinfo.h"
-#include "online/regsettings.h"
-#include "online/webrequest.h"
-#include "platform/numconv.h"
+#include "core/i18n/catalogue.h"
+#include "core/online/clientinfo.h"
+#include "core/online/regsettings.h"
+#include "core/online/webrequest.h"
+#include "core/platform/numconv.h"
 
 std::atomic<bool> CheckDone{false};
 bool UpdateAvailable = false;

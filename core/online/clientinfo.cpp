@@ -1,4 +1,4 @@
-#include "online/clientinfo.h"
+#include "core/online/clientinfo.h"
 
 #include <sys/utsname.h>
 

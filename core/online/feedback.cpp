@@ -1,12 +1,12 @@
-#include "online/feedback.h"
+#include "core/online/feedback.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <memory>
 
-#include "online/clientinfo.h"
-#include "online/webrequest.h"
+#include "core/online/clientinfo.h"
+#include "core/online/webrequest.h"
 
 namespace feedback {
 

@@ -1,4 +1,4 @@
-#include "online/regsettings.h"
+#include "core/online/regsettings.h"
 
 #include <QSettings>
 

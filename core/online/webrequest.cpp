@@ -1,4 +1,4 @@
-#include "online/webrequest.h"
+#include "core/online/webrequest.h"
 
 #include <curl/curl.h>
 

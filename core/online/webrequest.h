@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <atomic>
 
-#include "platform/rtlerror.h"
+#include "core/platform/rtlerror.h"
 
 // Form posts to the maker's web service. Every request is an HTTP POST of a
 // form whose fields are given as "name=value" lines in wire order; every

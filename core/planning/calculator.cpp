@@ -1,16 +1,16 @@
-#include "planning/calculator.h"
+#include "core/planning/calculator.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 
-#include "i18n/catalogue.h"
-#include "planning/calculatorview.h"
-#include "planning/checks.h"
-#include "planning/exactrace.h"
-#include "planning/listing.h"
-#include "planning/searchpool.h"
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/calculatorview.h"
+#include "core/planning/checks.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/listing.h"
+#include "core/planning/searchpool.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 
 QVector<TContainer> Containers;
 QStringList LoadedBlocks;

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <functional>
 
-#include "planning/searchkernel.h"
-#include "platform/numconv.h"
+#include "core/planning/searchkernel.h"
+#include "core/platform/numconv.h"
 
 class CalculatorView;
 

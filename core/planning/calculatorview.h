@@ -2,9 +2,9 @@
 #include <QString>
 #include <QVector>
 
-#include "planning/fillbar.h"
-#include "planning/gridcells.h"
-#include "planning/listing.h"
+#include "core/planning/fillbar.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/listing.h"
 
 class QObject;
 

@@ -1,7 +1,7 @@
-#include "planning/checks.h"
+#include "core/planning/checks.h"
 
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 
 namespace planning {
 

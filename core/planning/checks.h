@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-#include "planning/gridcells.h"
-#include "platform/numconv.h"
+#include "core/planning/gridcells.h"
+#include "core/platform/numconv.h"
 
 namespace planning {
 

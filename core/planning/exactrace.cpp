@@ -1,10 +1,10 @@
-#include "planning/exactrace.h"
+#include "core/planning/exactrace.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 
 std::atomic<bool> ExactSearchOn{true};
 

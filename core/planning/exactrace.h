@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "planning/exactsearch.h"
-#include "planning/gridcells.h"
-#include "planning/searchpool.h"
-#include "platform/numconv.h"
+#include "core/planning/exactsearch.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/searchpool.h"
+#include "core/platform/numconv.h"
 
 // The exact search beside the random attempts of one calculation.
 //

@@ -1,4 +1,4 @@
-#include "planning/exactsearch.h"
+#include "core/planning/exactsearch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/numconv.h"
+#include "core/platform/numconv.h"
 
 // The exact search: finds an assignment of every load to a container that the
 // random attempts may miss on tight tables, or proves that none exists.

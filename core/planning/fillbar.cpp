@@ -1,10 +1,10 @@
-#include "planning/fillbar.h"
+#include "core/planning/fillbar.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "i18n/catalogue.h"
-#include "planning/tables.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/tables.h"
 
 ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
                               const plat::FormatSettings& fs) {

@@ -1,8 +1,8 @@
-#include "planning/listing.h"
+#include "core/planning/listing.h"
 
 #include <algorithm>
 
-#include "planning/tables.h"
+#include "core/planning/tables.h"
 
 namespace planning {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "planning/fillbar.h"
-#include "planning/gridcells.h"
-#include "planning/searchkernel.h"
-#include "platform/numconv.h"
+#include "core/planning/fillbar.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/searchkernel.h"
+#include "core/platform/numconv.h"
 
 // One row of the results list: caption (container name) and three sub-items.
 using ResultRow = std::array<QString, 4>;

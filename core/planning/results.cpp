@@ -1,4 +1,4 @@
-#include "planning/results.h"
+#include "core/planning/results.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include <array>
 #include <optional>
 
-#include "planning/fillbar.h"
-#include "planning/listing.h"
-#include "platform/numconv.h"
+#include "core/planning/fillbar.h"
+#include "core/planning/listing.h"
+#include "core/platform/numconv.h"
 
 // Sort state of the results list, program-wide.
 extern int SortColumn;

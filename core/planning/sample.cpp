@@ -1,9 +1,9 @@
-#include "planning/sample.h"
+#include "core/planning/sample.h"
 
 #include <iterator>
 
-#include "planning/grid.h"
-#include "planning/tables.h"
+#include "core/planning/grid.h"
+#include "core/planning/tables.h"
 
 namespace planning {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/numconv.h"
+#include "core/platform/numconv.h"
 
 class GridModel;
 

@@ -1,9 +1,9 @@
-#include "planning/searchkernel.h"
+#include "core/planning/searchkernel.h"
 
 #include <chrono>
 
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 
 std::uint64_t RandomSource::freshSeed() {
     std::random_device rd;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "planning/gridcells.h"
-#include "platform/numconv.h"
+#include "core/planning/gridcells.h"
+#include "core/platform/numconv.h"
 
 // One load placed in a container.
 struct TCBlock {

@@ -1,11 +1,11 @@
-#include "planning/searchpool.h"
+#include "core/planning/searchpool.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <limits>
 
-#include "planning/searchsampler.h"
+#include "core/planning/searchsampler.h"
 
 // A searcher's view of the published tables.
 class SearchPool::Source : public TableSource {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "planning/gridcells.h"
-#include "planning/searchkernel.h"
-#include "platform/numconv.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/searchkernel.h"
+#include "core/platform/numconv.h"
 
 class SearchSampler;
 

@@ -1,10 +1,10 @@
-#include "planning/searchsampler.h"
+#include "core/planning/searchsampler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 
 namespace {
 // log(1 - i/n) for i in 0..n: the chance of missing, as the geometric draw

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "planning/gridcells.h"
-#include "planning/searchkernel.h"
-#include "planning/searchrandom.h"
-#include "platform/numconv.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/searchkernel.h"
+#include "core/planning/searchrandom.h"
+#include "core/platform/numconv.h"
 
 // The random allocation search at the speed of its distribution.
 //

@@ -1,4 +1,4 @@
-#include "planning/tables.h"
+#include "core/planning/tables.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "platform/inifile.h"
+#include "core/platform/inifile.h"
 
 #include <QFileInfo>
 
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
-#include "platform/textfile.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
+#include "core/platform/textfile.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/locale.h"
+#include "core/platform/locale.h"
 
 #include <QLocale>
 #include <QtGlobal>

@@ -2,7 +2,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/numconv.h"
+#include "core/platform/numconv.h"
 
 namespace plat {
 

@@ -1,11 +1,11 @@
-#include "platform/numconv.h"
+#include "core/platform/numconv.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "platform/rtlerror.h"
+#include "core/platform/rtlerror.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/rtlerror.h"
+#include "core/platform/rtlerror.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/savefile.h"
+#include "core/platform/savefile.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/textfile.h"
+#include "core/platform/textfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/rtlerror.h"
+#include "core/platform/rtlerror.h"
 
 namespace plat {
 

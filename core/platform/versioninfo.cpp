@@ -1,11 +1,11 @@
-#include "platform/versioninfo.h"
+#include "core/platform/versioninfo.h"
 
 #include <elf.h>
 
 #include <QFile>
 #include <cstring>
 
-#include "platform/rtlerror.h"
+#include "core/platform/rtlerror.h"
 
 namespace plat {
 namespace {

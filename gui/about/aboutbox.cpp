@@ -1,4 +1,4 @@
-#include "about/aboutbox.h"
+#include "gui/about/aboutbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,10 +15,10 @@
 #include <QWindow>
 #include <chrono>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "platform/userio.h"
+#include "core/i18n/catalogue.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 
 QPointer<TAboutBox> AboutBox;
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "about/aboutlinks.h"
-#include "about/rain.h"
-#include "about/rainimage.h"
+#include "core/about/aboutlinks.h"
+#include "core/about/rain.h"
+#include "gui/about/rainimage.h"
 
 class QAction;
 class QFrame;

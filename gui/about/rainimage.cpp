@@ -1,4 +1,4 @@
-#include "about/rainimage.h"
+#include "gui/about/rainimage.h"
 
 #include <sys/mman.h>
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-#include "about/rain.h"
+#include "core/about/rain.h"
 
 class RainImage : public rain::RainSurface {
 public:

@@ -1,4 +1,4 @@
-#include "exchange/commands.h"
+#include "gui/exchange/commands.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -8,19 +8,19 @@
 #include <cerrno>
 #include <new>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "exchange/csv.h"
-#include "exchange/tablefile.h"
-#include "i18n/catalogue.h"
-#include "planning/grid.h"
-#include "planning/gridcells.h"
-#include "planning/tables.h"
-#include "platform/numconv.h"
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
-#include "platform/textfile.h"
-#include "platform/userio.h"
+#include "core/exchange/csv.h"
+#include "core/exchange/tablefile.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/grid.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/tables.h"
+#include "core/platform/numconv.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
+#include "core/platform/textfile.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 
 namespace exchange {
 

@@ -1,13 +1,13 @@
-#include "exchange/tabledrop.h"
+#include "gui/exchange/tabledrop.h"
 
 #include <QAbstractItemView>
 #include <QDropEvent>
 #include <QTableView>
 
-#include "app/appform.h"
-#include "exchange/commands.h"
-#include "exchange/droppedfile.h"
-#include "planning/tables.h"
+#include "core/exchange/droppedfile.h"
+#include "core/planning/tables.h"
+#include "gui/exchange/commands.h"
+#include "gui/mainwindow/appform.h"
 
 namespace exchange {
 

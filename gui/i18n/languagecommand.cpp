@@ -1,8 +1,8 @@
-#include "i18n/languagecommand.h"
+#include "gui/i18n/languagecommand.h"
 
-#include "app/appform.h"
-#include "i18n/translateform.h"
-#include "platform/files.h"
+#include "core/platform/files.h"
+#include "gui/i18n/translateform.h"
+#include "gui/mainwindow/appform.h"
 
 void showLanguageWindow(TAppForm& form) {
     LanguageHost host;

@@ -1,4 +1,4 @@
-#include "i18n/translateform.h"
+#include "gui/i18n/translateform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +20,13 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "i18n/restart.h"
-#include "platform/rtlerror.h"
-#include "platform/textfile.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/restart.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/textfile.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 
 QPointer<TTranslateForm> TranslateForm;
 

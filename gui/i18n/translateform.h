@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/userio.h"
+#include "gui/platform/userio.h"
 
 class QAction;
 class QComboBox;

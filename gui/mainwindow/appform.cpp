@@ -1,4 +1,4 @@
-#include "app/appform.h"
+#include "gui/mainwindow/appform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,26 +25,26 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "about/aboutbox.h"
-#include "app/startup.h"
-#include "app/textfit.h"
-#include "exchange/commands.h"
-#include "exchange/tabledrop.h"
-#include "i18n/catalogue.h"
-#include "i18n/languagecommand.h"
-#include "i18n/qttranslations.h"
-#include "online/checkertimer.h"
-#include "online/feedbackform.h"
-#include "planning/calculator.h"
-#include "planning/griddelegate.h"
-#include "planning/exactrace.h"
-#include "planning/resultsdelegate.h"
-#include "planning/sample.h"
-#include "planning/tables.h"
-#include "platform/files.h"
-#include "platform/locale.h"
-#include "platform/rtlerror.h"
-#include "platform/userio.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/qttranslations.h"
+#include "core/planning/calculator.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/sample.h"
+#include "core/planning/tables.h"
+#include "core/platform/files.h"
+#include "core/platform/locale.h"
+#include "core/platform/rtlerror.h"
+#include "core/startup.h"
+#include "gui/about/aboutbox.h"
+#include "gui/exchange/commands.h"
+#include "gui/exchange/tabledrop.h"
+#include "gui/i18n/languagecommand.h"
+#include "gui/mainwindow/textfit.h"
+#include "gui/online/checkertimer.h"
+#include "gui/online/feedbackform.h"
+#include "gui/planning/griddelegate.h"
+#include "gui/planning/resultsdelegate.h"
+#include "gui/platform/userio.h"
 
 // The resources live in a static library: make sure they are registered
 // before the first icon is loaded.

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "planning/calculatorview.h"
-#include "planning/grid.h"
-#include "planning/results.h"
+#include "core/planning/calculatorview.h"
+#include "core/planning/grid.h"
+#include "core/planning/results.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "app/textfit.h"
+#include "gui/mainwindow/textfit.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

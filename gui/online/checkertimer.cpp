@@ -1,4 +1,4 @@
-#include "online/checkertimer.h"
+#include "gui/online/checkertimer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "online/checker.h"
-#include "online/newver.h"
-#include "platform/userio.h"
+#include "core/online/checker.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/online/newver.h"
+#include "gui/platform/userio.h"
 
 bool CheckStarted = false;
 

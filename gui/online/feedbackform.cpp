@@ -1,4 +1,4 @@
-#include "online/feedbackform.h"
+#include "gui/online/feedbackform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,12 +15,12 @@
 #include <QWindow>
 #include <exception>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "online/feedback.h"
-#include "online/webrequest.h"
-#include "platform/userio.h"
+#include "core/i18n/catalogue.h"
+#include "core/online/feedback.h"
+#include "core/online/webrequest.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 
 QPointer<TFeedbackForm> FeedbackForm;
 

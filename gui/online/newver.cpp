@@ -1,4 +1,4 @@
-#include "online/newver.h"
+#include "gui/online/newver.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "online/checker.h"
-#include "online/webrequest.h"
-#include "platform/userio.h"
+#include "core/i18n/catalogue.h"
+#include "core/online/checker.h"
+#include "core/online/webrequest.h"
+#include "core/startup.h"
+#include "gui/platform/userio.h"
 
 QPointer<TNewVer> NewVer;
 qint64 CloseCountdown = 11;

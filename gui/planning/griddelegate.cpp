@@ -1,4 +1,4 @@
-#include "planning/griddelegate.h"
+#include "gui/planning/griddelegate.h"
 
 #include <QLineEdit>
 

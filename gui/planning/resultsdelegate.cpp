@@ -1,10 +1,10 @@
-#include "planning/resultsdelegate.h"
+#include "gui/planning/resultsdelegate.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <cmath>
 
-#include "planning/fillbar.h"
+#include "core/planning/fillbar.h"
 
 QRect ResultsDelegate::barRect(const QRect& rect, double share, Qt::LayoutDirection direction) {
     const int width = int(std::lround(rect.width() * std::clamp(share, 0.0, 1.0)));

@@ -1,4 +1,4 @@
-#include "platform/userio.h"
+#include "gui/platform/userio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "platform/filefilter.h"
+#include "core/platform/filefilter.h"
+#include "core/startup.h"
 
 namespace plat {
 namespace {
@@ -108,3 +109,8 @@ void WidgetUserIO::beep() {
 }
 
 }  // namespace plat
+
+void showErrorBox(QWidget* parent, const QString& text) {
+    plat::userIO().messageBox(parent, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
+                              plat::MbOk);
+}

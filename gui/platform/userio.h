@@ -57,3 +57,7 @@ public:
 };
 
 }  // namespace plat
+
+// The error box of the window system's standard style: the application's
+// title as caption, the error icon, an OK button.
+void showErrorBox(QWidget* parent, const QString& text);

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 
 namespace {
 const QString kData = QStringLiteral(LOADRIX_TEST_DATA "/catalogue");

@@ -4,10 +4,10 @@
 #include <QtTest>
 #include <mutex>
 
-#include "online/checker.h"
-#include "online/clientinfo.h"
-#include "online/regsettings.h"
-#include "online/webrequest.h"
+#include "core/online/checker.h"
+#include "core/online/clientinfo.h"
+#include "core/online/regsettings.h"
+#include "core/online/webrequest.h"
 #include "testcert.h"
 #include "testserver.h"
 

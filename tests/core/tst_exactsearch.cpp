@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "planning/exactsearch.h"
-#include "planning/searchkernel.h"
-#include "planning/tables.h"
+#include "core/planning/exactsearch.h"
+#include "core/planning/searchkernel.h"
+#include "core/planning/tables.h"
 
 using Volumes = std::vector<double>;
 using Containers = std::vector<ExactContainer>;

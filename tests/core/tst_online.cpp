@@ -9,8 +9,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "online/clientinfo.h"
-#include "online/webrequest.h"
+#include "core/online/clientinfo.h"
+#include "core/online/webrequest.h"
 #include "testcert.h"
 #include "testserver.h"
 

@@ -2,14 +2,14 @@
 // calculator's view interface, the four checks, listing and table files.
 #include <QtTest>
 
-#include "exchange/tablefile.h"
-#include "planning/calculator.h"
-#include "planning/calculatorview.h"
-#include "planning/checks.h"
-#include "planning/grid.h"
-#include "planning/listing.h"
-#include "planning/sample.h"
-#include "planning/tables.h"
+#include "core/exchange/tablefile.h"
+#include "core/planning/calculator.h"
+#include "core/planning/calculatorview.h"
+#include "core/planning/checks.h"
+#include "core/planning/grid.h"
+#include "core/planning/listing.h"
+#include "core/planning/sample.h"
+#include "core/planning/tables.h"
 
 namespace {
 // A view that records what the calculator shows, living on the test's thread.

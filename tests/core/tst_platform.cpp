@@ -16,13 +16,13 @@
 #include <functional>
 #include <limits>
 
-#include "platform/files.h"
-#include "platform/inifile.h"
-#include "platform/locale.h"
-#include "platform/numconv.h"
-#include "platform/rtlerror.h"
-#include "platform/savefile.h"
-#include "platform/textfile.h"
+#include "core/platform/files.h"
+#include "core/platform/inifile.h"
+#include "core/platform/locale.h"
+#include "core/platform/numconv.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
+#include "core/platform/textfile.h"
 
 using plat::FormatSettings;
 

@@ -1,7 +1,7 @@
 // The results list: comparison rules, header clicks, rows added while sorted.
 #include <QtTest>
 
-#include "planning/results.h"
+#include "core/planning/results.h"
 
 namespace {
 QStringList col(const ResultsModel& m, int c) {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <thread>
 
-#include "planning/searchpool.h"
-#include "planning/searchsampler.h"
-#include "planning/tables.h"
-#include "platform/rtlerror.h"
+#include "core/planning/searchpool.h"
+#include "core/planning/searchsampler.h"
+#include "core/planning/tables.h"
+#include "core/platform/rtlerror.h"
 #include "tests/support/literalsearch.h"
 
 namespace {

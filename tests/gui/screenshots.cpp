@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "platform/filefilter.h"
+#include "core/i18n/catalogue.h"
+#include "core/platform/filefilter.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -10,13 +10,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "about/aboutbox.h"
-#include "about/rain.h"
-#include "about/rainimage.h"
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "platform/files.h"
+#include "core/about/rain.h"
+#include "core/i18n/catalogue.h"
+#include "core/platform/files.h"
+#include "core/startup.h"
+#include "gui/about/aboutbox.h"
+#include "gui/about/rainimage.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

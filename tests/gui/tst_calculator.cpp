@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "planning/calculator.h"
-#include "planning/exactrace.h"
-#include "planning/searchkernel.h"
-#include "planning/tables.h"
+#include "core/planning/calculator.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/searchkernel.h"
+#include "core/planning/tables.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"

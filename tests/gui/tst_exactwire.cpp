@@ -13,14 +13,14 @@
 #include <cerrno>
 #include <random>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "planning/calculator.h"
-#include "planning/exactrace.h"
-#include "planning/searchsampler.h"
-#include "planning/tables.h"
-#include "platform/userio.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/calculator.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/searchsampler.h"
+#include "core/planning/tables.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"

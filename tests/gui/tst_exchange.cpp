@@ -19,16 +19,16 @@
 #include <QtTest>
 #include <csignal>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "exchange/csv.h"
-#include "i18n/catalogue.h"
-#include "planning/gridcells.h"
-#include "planning/results.h"
-#include "planning/tables.h"
-#include "platform/filefilter.h"
-#include "platform/numconv.h"
-#include "platform/savefile.h"
+#include "core/exchange/csv.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/results.h"
+#include "core/planning/tables.h"
+#include "core/platform/filefilter.h"
+#include "core/platform/numconv.h"
+#include "core/platform/savefile.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <mutex>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "online/feedback.h"
-#include "online/feedbackform.h"
-#include "online/webrequest.h"
-#include "platform/files.h"
+#include "core/i18n/catalogue.h"
+#include "core/online/feedback.h"
+#include "core/online/webrequest.h"
+#include "core/platform/files.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/online/feedbackform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "testcert.h"

@@ -6,14 +6,14 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "planning/calculator.h"
-#include "planning/fillbar.h"
-#include "planning/results.h"
-#include "planning/resultsdelegate.h"
-#include "planning/tables.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/calculator.h"
+#include "core/planning/fillbar.h"
+#include "core/planning/results.h"
+#include "core/planning/tables.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/planning/resultsdelegate.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -19,14 +19,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "i18n/qttranslations.h"
-#include "i18n/restart.h"
-#include "i18n/translateform.h"
-#include "platform/rtlerror.h"
-#include "platform/textfile.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/qttranslations.h"
+#include "core/i18n/restart.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/textfile.h"
+#include "core/startup.h"
+#include "gui/i18n/translateform.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 
@@ -60,7 +60,7 @@ QStringList scannedProgramTexts() {
     static const QRegularExpression call(
         QStringLiteral(R"re(\bTranslate\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\\n]|\\.)*)"\s*\))re"));
     QStringList texts;
-    for (const char* folder : {"app", "planning", "exchange", "i18n", "online", "about", "platform"}) {
+    for (const char* folder : {"app", "core", "gui"}) {
         QDirIterator it(QStringLiteral(LOADRIX_SOURCE_DIR "/") + QLatin1String(folder), {"*.cpp", "*.h"},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -11,10 +11,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "app/textfit.h"
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/textfit.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -5,12 +5,12 @@
 #include <QtTest>
 #include <csignal>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "exchange/commands.h"
-#include "exchange/csv.h"
-#include "planning/tables.h"
-#include "platform/textfile.h"
+#include "core/exchange/csv.h"
+#include "core/planning/tables.h"
+#include "core/platform/textfile.h"
+#include "core/startup.h"
+#include "gui/exchange/commands.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -5,9 +5,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "platform/locale.h"
+#include "core/platform/locale.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "app/textfit.h"
-#include "i18n/catalogue.h"
-#include "platform/files.h"
-#include "platform/rtlerror.h"
-#include "platform/versioninfo.h"
+#include "core/i18n/catalogue.h"
+#include "core/platform/files.h"
+#include "core/platform/rtlerror.h"
+#include "core/platform/versioninfo.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/textfit.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "exchange/droppedfile.h"
-#include "i18n/catalogue.h"
-#include "planning/grid.h"
-#include "planning/gridcells.h"
+#include "core/exchange/droppedfile.h"
+#include "core/i18n/catalogue.h"
+#include "core/planning/grid.h"
+#include "core/planning/gridcells.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -3,9 +3,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "planning/tables.h"
+#include "core/planning/tables.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

@@ -10,14 +10,14 @@
 #include <QtTest>
 #include <mutex>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "online/checker.h"
-#include "online/checkertimer.h"
-#include "online/clientinfo.h"
-#include "online/newver.h"
-#include "online/webrequest.h"
+#include "core/i18n/catalogue.h"
+#include "core/online/checker.h"
+#include "core/online/clientinfo.h"
+#include "core/online/webrequest.h"
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+#include "gui/online/checkertimer.h"
+#include "gui/online/newver.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "testserver.h"

@@ -10,10 +10,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/appform.h"
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "i18n/translateform.h"
+#include "core/i18n/catalogue.h"
+#include "core/startup.h"
+#include "gui/i18n/translateform.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 

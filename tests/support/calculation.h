@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QStringList>
 
-#include "app/appform.h"
-#include "planning/exactrace.h"
-#include "planning/results.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/results.h"
+#include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 
 // The random attempts alone, as without the exact search: the menu's switch

@@ -8,10 +8,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/startup.h"
-#include "i18n/catalogue.h"
-#include "online/feedbackform.h"
-#include "platform/files.h"
+#include "core/i18n/catalogue.h"
+#include "core/platform/files.h"
+#include "core/startup.h"
+#include "gui/online/feedbackform.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

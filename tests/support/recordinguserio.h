@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a user-interaction object that records instead of showing.
-#include "platform/userio.h"
+#include "gui/platform/userio.h"
 
 namespace plat {
 
