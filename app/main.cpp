@@ -5,7 +5,9 @@
 
 #include "core/platform/files.h"
 #include "core/startup.h"
+#include "gui/icons.h"
 #include "gui/mainwindow/appform.h"
+#include "gui/platform/userio.h"
 
 namespace {
 // Answered before any window or display connection exists, so both work in
@@ -40,8 +42,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString());
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.torvane.Loadrix"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/loadrix.svg")));
-    TAppForm form;
+    QApplication::setWindowIcon(namedImage(QStringLiteral("loadrix")));
+    // Start-up's failures are shown as they happen; every step runs all the
+    // same, so the window comes up complete.
+    const std::unique_ptr<AppContext> context =
+        runStartup(StartupPaths::ofThisProgram(),
+                   [](const QString& message) { showErrorBox(nullptr, errorBoxText(message)); });
+    TAppForm form(*context);
     // Centred on the screen at start.
     if (const QScreen* screen = form.screen()) {
         const QRect avail = screen->availableGeometry();

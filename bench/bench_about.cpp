@@ -58,13 +58,15 @@ void tickAtScale(int ticks, qreal dpr, QSize imageSize = {}) {
     report(label, ms);
 }
 
+const ProgramNames kNames{QStringLiteral("Loadrix"), QStringLiteral("1.0"), QStringLiteral("TORVANE - Loadrix")};
+
 int tick(int ticks) {
     tickAtScale(ticks, 1.0);
     tickAtScale(ticks, 1.5);
     // The same streams over the window's own image: the arithmetic, with
     // most cells off the image.
     tickAtScale(ticks, 1.0, QSize(446, 374));
-    TAboutBox box;
+    TAboutBox box(kNames);
     box.tmTimer->stop();
     std::vector<double> ms;
     for (int i = 0; i < ticks; ++i) {
@@ -79,7 +81,7 @@ int tick(int ticks) {
 }
 
 int idle(int seconds) {
-    auto* box = new TAboutBox;
+    auto* box = new TAboutBox(kNames);
     box->show();
     // The event loop waits as the program's does; one second to settle first.
     QEventLoop settle;
@@ -106,8 +108,6 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    VersionInfo.ProductName = QStringLiteral("Loadrix");
-    ShortVersion = QStringLiteral("1.0");
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tick");
     const int n = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
     if (mode == QLatin1String("tick")) return tick(n ? n : 400);

@@ -23,6 +23,7 @@
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 double median(std::vector<double> v) {
@@ -59,7 +60,7 @@ long vmValueKb(const char* key) {
 }
 
 int speed(int runs) {
-    TAppForm form;
+    StartedForm form;
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN")) form.show();
     form.Button3Click();
     std::vector<double> windowMs, kernelMs, searchMs;
@@ -70,7 +71,7 @@ int speed(int runs) {
         FixedTableSource src(part<GridModel>(form, "S1Model")->cells(),
                              part<GridModel>(form, "S2Model")->cells());
         RandomSource random(seed);
-        SearchKernel kernel(src, AppFormatSettings, random);
+        SearchKernel kernel(src, form.context().formatSettings, random);
         QElapsedTimer t;
         t.start();
         while (!kernel.attempt(18, 7)) {
@@ -165,7 +166,7 @@ std::int64_t stopCalculation(TAppForm& form) {
 }
 
 int stall(int seconds) {
-    TAppForm form;
+    StartedForm form;
     form.show();
     fillLarge(form);
     QElapsedTimer clock;
@@ -200,7 +201,7 @@ int stall(int seconds) {
 int closing(int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        auto* form = new TAppForm;
+        auto* form = new StartedForm;
         form->show();
         fillLarge(*form);
         part<QPushButton>(*form, "Button1")->click();
@@ -217,7 +218,7 @@ int closing(int runs) {
 }
 
 int memory(int seconds) {
-    TAppForm form;
+    StartedForm form;
     form.show();
     fillLarge(form);
     part<QPushButton>(form, "Button1")->click();
@@ -249,8 +250,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped(&io);
+    plat::InstalledRecorder io;
     const QString mode = argc > 1 ? QString(argv[1]) : QStringLiteral("speed");
     const int arg = argc > 2 ? atoi(argv[2]) : 0;
     if (mode == "speed") return speed(arg > 0 ? arg : 31);

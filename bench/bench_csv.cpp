@@ -23,6 +23,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 
@@ -90,13 +91,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 21;
 
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scope(&io);
-    TAppForm form;
+    plat::InstalledRecorder io;
+    StartedForm form;
     form.show();
     QCoreApplication::processEvents();
-    ListSeparator = QLatin1Char(',');
-    AppFormatSettings.decimalSeparator = QLatin1Char('.');
+    form.context().formatSettings.listSeparator = QLatin1Char(',');
+    form.context().formatSettings.decimalSeparator = QLatin1Char('.');
 
     for (int r = 1; r <= GridCells::kDataRows; ++r) {
         part<GridModel>(form, "S1Model")->setCell(0, r, nameFor("Load", r));

@@ -26,6 +26,7 @@
 #include "gui/mainwindow/appform.h"
 #include "gui/online/checkertimer.h"
 #include "support/listener.h"
+#include "support/startedform.h"
 
 extern char** environ;
 
@@ -38,7 +39,7 @@ double nowMs() {
 
 int child(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    TAppForm form;
+    StartedForm form;
     form.show();
     QTimer::singleShot(2500, &form, [&form] {
         const bool waiting = CheckStarted && !CheckDone.load(std::memory_order_acquire);

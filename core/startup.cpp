@@ -3,16 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/i18n/catalogue.h"
+#include "core/i18n/qttranslations.h"
 #include "core/platform/files.h"
+#include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 
-plat::TEXEVersionData VersionInfo;
-QString ShortVersion;
-QString AppTitle;
-QString DataFolder;
-std::unique_ptr<plat::MemIniFile> SettingsIni;
-plat::FormatSettings AppFormatSettings;
-QChar ListSeparator = QLatin1Char(',');
 
 QString shortVersionOf(const plat::FixedFileVersion& v) {
     return QStringLiteral("%1.%2").arg(v.major()).arg(v.minor());
@@ -64,4 +60,46 @@ QString errorBoxText(const QString& message) {
             text += QLatin1Char('.');
     }
     return text;
+}
+
+StartupPaths StartupPaths::ofThisProgram() {
+    return {plat::executablePath(), plat::executableFolder(), plat::roamingAppDataFolder()};
+}
+
+std::unique_ptr<AppContext> runStartup(const StartupPaths& paths,
+                                       const std::function<void(const QString&)>& onError) {
+    auto context = std::make_unique<AppContext>();
+    AppContext& c = *context;
+    const auto report = [&](const QString& message) {
+        c.errors.append(message);
+        if (onError) onError(message);
+    };
+
+    try {
+        c.versionInfo = plat::ReadVersionInfo(paths.executable);
+        c.shortVersion = shortVersionOf(plat::ReadFixedFileVersion(paths.executable));
+    } catch (const plat::RtlError& e) {
+        c.versionInfo = plat::TEXEVersionData{};
+        c.shortVersion = QStringLiteral("0.0");
+        report(e.message());
+    }
+    c.appTitle = c.versionInfo.CompanyName + QStringLiteral(" - ") + c.versionInfo.ProductName;
+
+    c.dataFolder = chooseDataFolder(paths.executableFolder, paths.appDataFolder, c.versionInfo.CompanyName,
+                                    c.versionInfo.ProductName);
+    const QString iniPath = c.dataFolder + QStringLiteral("settings.ini");
+    try {
+        c.settingsIni = openSettingsIni(iniPath);
+    } catch (const plat::RtlError& e) {
+        c.settingsIni = std::make_unique<plat::MemIniFile>(plat::MemIniFile::fromText(iniPath, QString()));
+        report(e.message());
+    }
+
+    LoadLanguage(
+        c.settingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+    // The standard dialogs and buttons speak the same language.
+    LoadQtTranslations(LanguagesFolder, LanguageFilePath);
+
+    c.formatSettings = plat::systemFormatSettings();
+    return context;
 }

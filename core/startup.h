@@ -1,19 +1,53 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/platform/inifile.h"
 #include "core/platform/numconv.h"
 #include "core/platform/versioninfo.h"
 
-// Program-wide values settled once at start-up and read-only afterwards.
-extern plat::TEXEVersionData VersionInfo;
-extern QString ShortVersion;
-extern QString AppTitle;
-extern QString DataFolder;  // always ends in a path separator
-extern std::unique_ptr<plat::MemIniFile> SettingsIni;
-extern plat::FormatSettings AppFormatSettings;
-extern QChar ListSeparator;
+// What the windows say of the program: its name, version and title.
+struct ProgramNames {
+    QString productName;   // "Loadrix"
+    QString shortVersion;  // "1.0"
+    QString appTitle;      // "TORVANE - Loadrix"
+};
+
+// The values start-up settles, handed to those who need them. Read-only
+// afterwards, but for the settings store, which the windows write through.
+struct AppContext {
+    plat::TEXEVersionData versionInfo;
+    QString shortVersion;  // "%d.%d" of the file version
+    QString appTitle;      // "<company> - <product>"
+    QString dataFolder;    // the folder of settings.ini; always ends in a path separator
+    std::unique_ptr<plat::MemIniFile> settingsIni;  // never null after start-up
+    plat::FormatSettings formatSettings;             // the user's number format and list separator
+
+    // The failures start-up reported, in order (each also went to onError).
+    QStringList errors;
+
+    ProgramNames names() const { return {versionInfo.ProductName, shortVersion, appTitle}; }
+};
+
+// Where start-up looks: the executable (its version block), its folder and
+// the per-user application-data folder.
+struct StartupPaths {
+    QString executable;
+    QString executableFolder;
+    QString appDataFolder;
+    // The running program's own.
+    static StartupPaths ofThisProgram();
+};
+
+// The start-up steps in their order: version block, data folder, settings
+// store, the chosen language (the program's catalogue and Qt's own
+// translations), the user's format settings. Every step runs even when an
+// earlier one failed, so every value exists afterwards. A failure is kept in
+// errors and handed to onError when it happens (the windows show it then).
+std::unique_ptr<AppContext> runStartup(const StartupPaths& paths,
+                                       const std::function<void(const QString&)>& onError = {});
 
 // "Loadrix": the application's title, also the caption of start-up error boxes.
 inline constexpr char kApplicationTitle[] = "Loadrix";

@@ -17,7 +17,7 @@
 
 #include "core/i18n/catalogue.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/icons.h"
 #include "gui/platform/userio.h"
 
 QPointer<TAboutBox> AboutBox;
@@ -72,7 +72,7 @@ const char kButtonStyle[] =
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+TAboutBox::TAboutBox(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The rain image covers the whole client area on every paint.
@@ -201,12 +201,12 @@ void TAboutBox::FormCreate() {
     MatrixChars = QStringLiteral("tvn");
     matrix_.setCharCount(static_cast<int>(MatrixChars.size()));
     StartMatrix();
-    const QString product = VersionInfo.ProductName;
+    const QString product = names_.productName;
     QString caption = Translate(QStringLiteral("About %s"));
     const qsizetype at = caption.indexOf(QLatin1String("%s"));
     if (at >= 0) caption.replace(at, 2, product);
     setWindowTitle(caption);
-    Label2->setText(product + QLatin1Char(' ') + ShortVersion);
+    Label2->setText(product + QLatin1Char(' ') + names_.shortVersion);
     BitBtn1->setText(Translate(QStringLiteral("OK")));
     BitBtn2->setText(Translate(QStringLiteral("Info")));
     Credits1->setText(Translate(QStringLiteral("Acknowledgements...")));
@@ -450,8 +450,8 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void showAboutBox(QWidget* parent) {
-    auto* box = new TAboutBox(parent);
+void showAboutBox(const ProgramNames& names, QWidget* parent) {
+    auto* box = new TAboutBox(names, parent);
     AboutBox = box;
     box->exec();
 }

@@ -10,6 +10,7 @@
 
 #include "core/about/aboutlinks.h"
 #include "core/about/rain.h"
+#include "core/startup.h"
 #include "gui/about/rainimage.h"
 
 class QAction;
@@ -22,7 +23,7 @@ class QTimer;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit TAboutBox(const ProgramNames& names, QWidget* parent = nullptr);
 
     // Renders the logo and the hidden picture at the current DPI.
     void HighDPIImageYukle();
@@ -83,6 +84,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const ProgramNames names_;
     void buildLayout();
     void FormCreate();
     void FormResize();
@@ -111,4 +113,4 @@ private:
 extern QPointer<TAboutBox> AboutBox;
 
 // Opens a new about window modally; returns when it has closed.
-void showAboutBox(QWidget* parent);
+void showAboutBox(const ProgramNames& names, QWidget* parent);

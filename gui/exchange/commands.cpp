@@ -19,7 +19,6 @@
 #include "core/platform/savefile.h"
 #include "core/platform/textfile.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
 #include "gui/platform/userio.h"
 
 namespace exchange {
@@ -27,33 +26,36 @@ namespace exchange {
 namespace {
 
 // The shared open or save dialog; remembers the chosen file. Empty when cancelled.
-QString askFile(TAppForm& form, bool save) {
+QString askFile(TableHost& host, bool save) {
     plat::FileDialogRequest request;
-    request.filter = save ? form.SaveDialogFilter : form.OpenDialogFilter;
+    FileDialogs& dialogs = host.fileDialogs();
+    request.filter = save ? dialogs.saveFilter : dialogs.openFilter;
     request.defaultExtension = QStringLiteral("csv");
-    QString& last = save ? form.SaveDialogFile : form.OpenDialogFile;
+    QString& last = save ? dialogs.saveFile : dialogs.openFile;
     request.initialFile = last;
     request.confirmOverwrite = save;
     const QString file =
-        save ? plat::userIO().saveFileName(&form, request) : plat::userIO().openFileName(&form, request);
+        save ? plat::userIO().saveFileName(host.dialogParent(), request)
+             : plat::userIO().openFileName(host.dialogParent(), request);
     if (!file.isEmpty()) last = file;
     return file;
 }
 
 // Writes the lines; a failure is reported, and an existing file keeps its content.
-void saveLines(TAppForm& form, const QString& path, const QStringList& lines) {
+void saveLines(TableHost& host, const QString& path, const QStringList& lines) {
     QString reason;
     if (plat::writeFileAtomically(path, csvFileBytes(lines), reason)) return;
-    showErrorBox(&form, plat::formatS(Translate(QStringLiteral("The file %s could not be saved.")),
-                                      QDir::toNativeSeparators(path)) +
-                            QStringLiteral("\n\n") + reason);
+    showErrorBox(host.dialogParent(),
+                 plat::formatS(Translate(QStringLiteral("The file %s could not be saved.")),
+                               QDir::toNativeSeparators(path)) +
+                     QStringLiteral("\n\n") + reason);
 }
 
-void refreshTotal(TAppForm& form, bool loads) {
+void refreshTotal(TableHost& host, bool loads) {
     if (loads)
-        form.TotalBlockVolumeDegisti();
+        host.TotalBlockVolumeDegisti();
     else
-        form.TotalContainerVolumeDegisti();
+        host.TotalContainerVolumeDegisti();
 }
 
 // The top-left cell of the table's selection, or its current cell when
@@ -76,40 +78,39 @@ bool selectedCell(const QTableView& grid, int& col, int& row) {
 
 }  // namespace
 
-void saveTableCommand(TAppForm& form, GridModel& model, int columns) {
-    const QString path = askFile(form, true);
+void saveTableCommand(TableHost& host, GridModel& model, int columns) {
+    const QString path = askFile(host, true);
     if (path.isEmpty()) return;
-    saveLines(form, path, tableFileLines(model.cells(), columns, ListSeparator));
+    saveLines(host, path, tableFileLines(model.cells(), columns, host.listSeparator()));
 }
 
-void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads) {
-    const QString path = askFile(form, false);
+void openTableCommand(TableHost& host, GridModel& model, int columns, bool loads) {
+    const QString path = askFile(host, false);
     if (path.isEmpty()) return;
-    openTableFile(form, model, columns, loads, path);
+    openTableFile(host, model, columns, loads, path);
 }
 
-void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path) {
+void openTableFile(TableHost& host, GridModel& model, int columns, bool loads, const QString& path) {
+    QWidget* const parent = host.dialogParent();
+    const QChar separator = host.listSeparator();
     // Read before the table is cleared: a file that cannot be read (a
     // folder, FIFO or device among them) leaves the table as it was.
     // Only the lines the table can take are kept; the rest is counted.
     CsvHead head;
     try {
-        head = readCsvHead(path, ListSeparator, GridCells::kDataRows);
+        head = readCsvHead(path, separator, GridCells::kDataRows);
     } catch (const plat::RtlError& e) {
-        showErrorBox(&form, errorBoxText(e.message()));
+        showErrorBox(parent, errorBoxText(e.message()));
         return;
     } catch (const std::bad_alloc&) {
         showErrorBox(
-            &form,
+            parent,
             errorBoxText(QStringLiteral("Cannot read file \"%1\". %2").arg(path, qt_error_string(ENOMEM))));
         return;
     }
-    if (loads)
-        form.Button2Click();
-    else
-        form.Button4Click();
+    host.clearTable(loads);
 
-    const TableRead read = readTableText(head.text, ListSeparator);
+    const TableRead read = readTableText(head.text, separator);
     for (qsizetype row = 1; row <= read.rows.size(); ++row) {
         const QStringList& fields = read.rows[row - 1];
         // Columns without a field stay empty: Clear has emptied them.
@@ -117,30 +118,30 @@ void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, co
     }
     if (read.emptyLine > 0) {
         showErrorBox(
-            &form,
+            parent,
             plat::formatS(Translate(QStringLiteral("Line %s of the file is empty. Reading stopped there.")),
                           QString::number(read.emptyLine)));
         return;
     }
-    refreshTotal(form, loads);
+    refreshTotal(host, loads);
 
     // The table has no room for more; they were counted, not kept. Empty
     // lines after the last line with text are no lines anyone lost.
     const qsizetype notLoaded = head.linesBeyond;
     if (notLoaded > 0)
         plat::userIO().messageBox(
-            &form,
+            parent,
             plat::formatS(Translate(QStringLiteral(
                               "The file has more lines than the table has rows. Lines not loaded: %s")),
                           QString::number(notLoaded)),
             Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning, plat::MbOk);
 }
 
-void saveResultsCommand(TAppForm& form) {
-    const QString path = askFile(form, true);
+void saveResultsCommand(TableHost& host, const QVector<ResultRow>& rows) {
+    const QString path = askFile(host, true);
     if (path.isEmpty()) return;
     // The header is written as translated, without quoting.
-    saveLines(form, path, resultsFileLines(resultsHeader(), form.Results->rows(), ListSeparator));
+    saveLines(host, path, resultsFileLines(resultsHeader(), rows, host.listSeparator()));
 }
 
 void copyCellCommand(QTableView& grid, GridModel& model) {
@@ -149,7 +150,7 @@ void copyCellCommand(QTableView& grid, GridModel& model) {
     QGuiApplication::clipboard()->setText(model.cell(col, row));
 }
 
-void pasteCellCommand(TAppForm& form, QTableView& grid, GridModel& model, bool loads) {
+void pasteCellCommand(TableHost& host, QTableView& grid, GridModel& model, bool loads) {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return;
     int col = 0, row = 0;
@@ -158,8 +159,8 @@ void pasteCellCommand(TAppForm& form, QTableView& grid, GridModel& model, bool l
     // Keep the table consistent: a new dimension gives a new volume; a pasted
     // volume stays as pasted. Any paste may change the total.
     if (loads && (col == tables::kWidth || col == tables::kLength || col == tables::kHeight))
-        form.HacimHesapla(row);
-    refreshTotal(form, loads);
+        host.HacimHesapla(row);
+    refreshTotal(host, loads);
 }
 
 }  // namespace exchange

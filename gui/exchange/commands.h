@@ -1,25 +1,56 @@
 #pragma once
+#include <QChar>
 #include <QString>
+#include <QVector>
 
-class TAppForm;
+#include "core/planning/listing.h"
+
 class GridModel;
 class QTableView;
+class QWidget;
 
-// The file and clipboard commands of the main window.
+// The file and clipboard commands of the tables and the results list.
 namespace exchange {
+
+// The open and save dialogs' filters ("CSV File (*.csv)|*.csv|…", set with
+// the captions) and the file last chosen in each.
+struct FileDialogs {
+    QString openFilter;
+    QString saveFilter;
+    QString openFile;
+    QString saveFile;
+};
+
+// What the commands need of the window that holds the tables: the owner of
+// their dialogs and boxes, the dialogs' state, the list separator of the
+// files, and the table operations that keep volumes and totals up to date.
+class TableHost {
+public:
+    virtual ~TableHost() = default;
+    virtual QWidget* dialogParent() = 0;
+    virtual FileDialogs& fileDialogs() = 0;
+    virtual QChar listSeparator() const = 0;
+    // Empties the load table (loads) or the container table, as its Clear does.
+    virtual void clearTable(bool loads) = 0;
+    // The volume of load row SatirNo from its dimensions.
+    virtual void HacimHesapla(qint64 SatirNo) = 0;
+    // A table's total has changed: the status bar shows the new one.
+    virtual void TotalBlockVolumeDegisti() = 0;
+    virtual void TotalContainerVolumeDegisti() = 0;
+};
 
 // Save / open one table as a CSV file (loads: 5 columns, containers: 3).
 // A save that fails is reported and leaves an existing file as it was.
-void saveTableCommand(TAppForm& form, GridModel& model, int columns);
+void saveTableCommand(TableHost& host, GridModel& model, int columns);
 // Clears the table, then fills it from the file's lines from row 1.
-void openTableCommand(TAppForm& form, GridModel& model, int columns, bool loads);
+void openTableCommand(TableHost& host, GridModel& model, int columns, bool loads);
 // The same for a file already chosen (dropped on the table): no dialog.
-void openTableFile(TAppForm& form, GridModel& model, int columns, bool loads, const QString& path);
-// Save the results list in its displayed order.
-void saveResultsCommand(TAppForm& form);
+void openTableFile(TableHost& host, GridModel& model, int columns, bool loads, const QString& path);
+// Save the results list's rows, in their displayed order.
+void saveResultsCommand(TableHost& host, const QVector<ResultRow>& rows);
 // Copy / paste the top-left cell of a table's selection. A paste brings the
 // row's volume (after a new dimension) and the table's total up to date.
 void copyCellCommand(QTableView& grid, GridModel& model);
-void pasteCellCommand(TAppForm& form, QTableView& grid, GridModel& model, bool loads);
+void pasteCellCommand(TableHost& host, QTableView& grid, GridModel& model, bool loads);
 
 }  // namespace exchange

@@ -5,9 +5,7 @@
 #include <QTableView>
 
 #include "core/exchange/droppedfile.h"
-#include "core/planning/tables.h"
 #include "gui/exchange/commands.h"
-#include "gui/mainwindow/appform.h"
 
 namespace exchange {
 
@@ -40,12 +38,9 @@ bool TableDropOpener::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void installOpenOnDrop(TAppForm& form) {
-    new TableDropOpener(form.S1, [&form](const QString& path) {
-        openTableFile(form, *form.S1Model, tables::kBlockColumns, true, path);
-    });
-    new TableDropOpener(form.S2, [&form](const QString& path) {
-        openTableFile(form, *form.S2Model, tables::kContainerColumns, false, path);
+void installOpenOnDrop(TableHost& host, QAbstractItemView& table, GridModel& model, int columns, bool loads) {
+    new TableDropOpener(&table, [&host, &model, columns, loads](const QString& path) {
+        openTableFile(host, model, columns, loads, path);
     });
 }
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
+class GridModel;
 class QAbstractItemView;
-class TAppForm;
 
 namespace exchange {
 
@@ -24,8 +24,10 @@ private:
     std::function<void(const QString&)> open_;
 };
 
-// A file dropped on the load table opens as Open Loads does, one dropped on
-// the container table as Open Containers does.
-void installOpenOnDrop(TAppForm& form);
+class TableHost;
+
+// A file dropped on the table opens as its Open does (Open Loads for the
+// load table, loads, Open Containers for the other).
+void installOpenOnDrop(TableHost& host, QAbstractItemView& table, GridModel& model, int columns, bool loads);
 
 }  // namespace exchange

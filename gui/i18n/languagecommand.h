@@ -1,5 +1,9 @@
 #pragma once
-class TAppForm;
+#include "gui/i18n/translateform.h"
 
-// Opens the language window modally (the main window's Language... item).
-void showLanguageWindow(TAppForm& form);
+class QWidget;
+
+// Makes the language window over parent for a modal opening (the Language...
+// item): only the newest window is kept, an earlier, hidden one is deleted.
+// The caller connects to its signals, then calls exec().
+TTranslateForm* newLanguageWindow(LanguageHost host, QWidget* parent);

@@ -25,7 +25,7 @@
 #include "core/platform/rtlerror.h"
 #include "core/platform/textfile.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/icons.h"
 #include "gui/platform/userio.h"
 
 QPointer<TTranslateForm> TranslateForm;
@@ -73,15 +73,8 @@ const QHash<QString, QString>& flagTable() {
     return table;
 }
 
-// One of our own pictures; an empty icon (and no warning) while it is not there.
-QIcon resourceIcon(const QString& name) {
-    ensureResources();
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
-}
-
 QPixmap ownPicture(const QString& name) {
-    return resourceIcon(name).pixmap(kImageSize, kImageSize);
+    return namedImage(name).pixmap(kImageSize, kImageSize);
 }
 
 QPixmap centredInCell(const QPixmap& picture) {
@@ -231,7 +224,7 @@ void TTranslateForm::buildLayout() {
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1 = new QMenu(this);
-    Copy1 = PopupMenu1->addAction(resourceIcon(QStringLiteral("copy")), QStringLiteral("Copy"));
+    Copy1 = PopupMenu1->addAction(namedImage(QStringLiteral("copy")), QStringLiteral("Copy"));
     SelectAll1 = PopupMenu1->addAction(QStringLiteral("Select All"));
     connect(Copy1, &QAction::triggered, this, &TTranslateForm::Copy1Click);
     connect(SelectAll1, &QAction::triggered, this, &TTranslateForm::SelectAll1Click);
@@ -260,7 +253,7 @@ void TTranslateForm::buildLayout() {
 
     Button1 = new QPushButton(this);
     Button1->setFont(pixelFont(font(), 13));
-    Button1->setIcon(resourceIcon(QStringLiteral("tick_button")));
+    Button1->setIcon(namedImage(QStringLiteral("tick_button")));
     Button1->setGeometry(622 - 172 - 3, 188 + 3, 172, 33);
     connect(Button1, &QPushButton::clicked, this, &TTranslateForm::Button1Click);
 }
@@ -342,7 +335,7 @@ void TTranslateForm::Button1Click() {
     // User input stays queued: a second click on OK must not start all this again.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const QString script = restartScriptPath(DataFolder);
+    const QString script = restartScriptPath(host_.dataFolder);
     try {
         writeRestartScript(script, host_.executablePath);
     } catch (const plat::RtlError& e) {
@@ -353,10 +346,10 @@ void TTranslateForm::Button1Click() {
 
     // When the script cannot be started the program still ends; the user
     // starts it again by hand and gets the new language all the same.
-    plat::userIO().startDetached(QStringLiteral("/bin/sh"), {script}, DataFolder);
+    plat::userIO().startDetached(QStringLiteral("/bin/sh"), {script}, host_.dataFolder);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     accept();
-    if (host_.endApplication) host_.endApplication();
+    emit restartStarted();
 }
 
 void TTranslateForm::Label3Click() {

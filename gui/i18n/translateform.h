@@ -19,10 +19,10 @@ struct LanguageHost {
     // Stores the chosen language file name; raises plat::FileError when the
     // settings cannot be written.
     std::function<void(const QString&)> setLanguageFile;
-    // Ends the program in the normal way.
-    std::function<void()> endApplication;
     // The program the restart script starts again.
     QString executablePath;
+    // Where the restart script is written (the folder of settings.ini).
+    QString dataFolder;
 };
 
 // The language window: the languages found at start with their flags, who
@@ -33,6 +33,12 @@ class TTranslateForm : public QDialog {
 public:
     explicit TTranslateForm(LanguageHost host, QWidget* parent = nullptr);
 
+signals:
+    // A new language is stored and the program that starts again is on its
+    // way: the program ends now, in the normal way.
+    void restartStarted();
+
+public:
     // The text of the item selected when the window had opened.
     QString InitialLanguage;
 

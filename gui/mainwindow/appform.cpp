@@ -26,66 +26,25 @@
 #include <QVBoxLayout>
 
 #include "core/i18n/catalogue.h"
-#include "core/i18n/qttranslations.h"
+#include "core/online/checker.h"
 #include "core/planning/calculator.h"
 #include "core/planning/exactrace.h"
 #include "core/planning/sample.h"
 #include "core/planning/tables.h"
-#include "core/platform/files.h"
 #include "core/platform/locale.h"
+#include "core/platform/files.h"
 #include "core/platform/rtlerror.h"
-#include "core/startup.h"
 #include "gui/about/aboutbox.h"
 #include "gui/exchange/commands.h"
 #include "gui/exchange/tabledrop.h"
 #include "gui/i18n/languagecommand.h"
+#include "gui/icons.h"
 #include "gui/mainwindow/textfit.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/feedbackform.h"
 #include "gui/planning/griddelegate.h"
 #include "gui/planning/resultsdelegate.h"
 #include "gui/platform/userio.h"
-
-// The resources live in a static library: make sure they are registered
-// before the first icon is loaded.
-void ensureResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
-QIcon appImage(AppImage image) {
-    const int index = int(image);
-    // Rendered once per image: the calculator's hand-overs switch images on
-    // every run.
-    static QHash<int, QIcon> rendered;
-    if (const auto it = rendered.constFind(index); it != rendered.constEnd()) return *it;
-    ensureResources();
-    static const QHash<int, QString> names = {
-        {int(AppImage::Exit), "exit"},
-        {int(AppImage::Help), "help"},
-        {int(AppImage::Feedback), "feedback"},
-        {int(AppImage::Language), "flag"},
-        {int(AppImage::About), "about"},
-        {int(AppImage::Clear), "Item6"},
-        {int(AppImage::Open), "Item7"},
-        {int(AppImage::SampleValues), "database"},
-        {int(AppImage::Calculate), "sign-right"},
-        {int(AppImage::Stop), "sign-error"},
-        {int(AppImage::Save), "save48"},
-        {int(AppImage::SaveDisabled), "saveblack48"},
-    };
-    const QString name = names.value(index);
-    if (name.isEmpty()) return QIcon();
-    QIcon icon(QStringLiteral(":/icons/%1.svg").arg(name));
-    // A disabled button shows its image unchanged.
-    for (const QSize& s : {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)})
-        icon.addPixmap(icon.pixmap(s, QIcon::Normal), QIcon::Disabled);
-    rendered.insert(index, icon);
-    return icon;
-}
 
 namespace {
 // A box with the given margins around one widget (the layout's "with margins").
@@ -169,7 +128,7 @@ QTableView* makeGrid(GridModel* model, QWidget* parent, const QFont& font) {
 }
 }  // namespace
 
-TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
+TAppForm::TAppForm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     ensureResources();
     S1Model = new GridModel(tables::kBlockColumns, this);
     S2Model = new GridModel(tables::kContainerColumns, this);
@@ -177,7 +136,8 @@ TAppForm::TAppForm(QWidget* parent) : QMainWindow(parent) {
     buildLayout();
     buildMenus();
     nameControls();
-    exchange::installOpenOnDrop(*this);
+    exchange::installOpenOnDrop(*this, *S1, *S1Model, tables::kBlockColumns, true);
+    exchange::installOpenOnDrop(*this, *S2, *S2Model, tables::kContainerColumns, false);
     FormCreate();
     // The client area below the menu bar; the menu bar's height is known
     // only once its menus exist.
@@ -478,57 +438,25 @@ void TAppForm::buildMenus() {
     connect(S2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu2->popup(S2->viewport()->mapToGlobal(p)); });
 
+    updateCheck_ = new UpdateCheckTicker(context_.names(), this);
+    connect(updateCheck_, &UpdateCheckTicker::checkEnded, this, &TAppForm::updateCheckEnded);
     TimerChecker = new QTimer(this);
     TimerChecker->setInterval(1000);
     connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
     TimerChecker->start();
 }
 
-void TAppForm::reportStartupError(const QString& message) {
-    startupErrors.append(message);
-    showErrorBox(nullptr, errorBoxText(message));
-}
-
 void TAppForm::FormCreate() {
-    // Every step runs even when an earlier one reported an error, so the
-    // values, headers and captions exist once the window shows.
-    const QString exe = plat::executablePath();
-    try {
-        VersionInfo = plat::ReadVersionInfo(exe);
-        ShortVersion = shortVersionOf(plat::ReadFixedFileVersion(exe));
-    } catch (const plat::RtlError& e) {
-        VersionInfo = plat::TEXEVersionData{};
-        ShortVersion = QStringLiteral("0.0");
-        reportStartupError(e.message());
-    }
-    AppTitle = VersionInfo.CompanyName + QStringLiteral(" - ") + VersionInfo.ProductName;
-    setWindowTitle(AppTitle);
-
-    DataFolder = chooseDataFolder(plat::executableFolder(), plat::roamingAppDataFolder(),
-                                  VersionInfo.CompanyName, VersionInfo.ProductName);
-    const QString iniPath = DataFolder + QStringLiteral("settings.ini");
-    try {
-        SettingsIni = openSettingsIni(iniPath);
-    } catch (const plat::RtlError& e) {
-        SettingsIni = std::make_unique<plat::MemIniFile>(plat::MemIniFile::fromText(iniPath, QString()));
-        reportStartupError(e.message());
-    }
-
-    LoadLanguage(
-        SettingsIni->readString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), QString()));
+    setWindowTitle(context_.appTitle);
     // On unless switched off: only "0" turns it off.
-    ExactSearch1->setChecked(SettingsIni->readString(QStringLiteral("Settings"),
-                                                     QStringLiteral("ExactSearch"),
-                                                     QString()) != QLatin1String("0"));
+    ExactSearch1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
+                                                              QStringLiteral("ExactSearch"),
+                                                              QString()) != QLatin1String("0"));
     ExactSearchOn.store(ExactSearch1->isChecked());
-    // The standard dialogs and buttons speak the same language.
-    LoadQtTranslations(LanguagesFolder, LanguageFilePath);
 
     LoadedBlocks.clear();
 
-    AppFormatSettings = plat::systemFormatSettings();
-    ListSeparator = AppFormatSettings.listSeparator;
-    Results->setFormatSettings(AppFormatSettings);
+    Results->setFormatSettings(context_.formatSettings);
 
     // Thumb tracking: the grids scroll while the thumb is dragged.
     S1->verticalScrollBar()->setTracking(true);
@@ -584,9 +512,9 @@ void TAppForm::applyCaptions() {
     Button7->setToolTip(Translate("Save"));
     Button9->setToolTip(Translate("Save"));
 
-    OpenDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") +
-                       Translate("Any File (*.*)") + QStringLiteral("|*.*");
-    SaveDialogFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv");
+    fileDialogs_.openFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") +
+                              Translate("Any File (*.*)") + QStringLiteral("|*.*");
+    fileDialogs_.saveFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv");
 }
 
 // ---- table accessors ----
@@ -601,16 +529,16 @@ QString TAppForm::BlockName(qint64 hangisi) const {
     return S1Model->cell(tables::kBlockName, hangisi);
 }
 double TAppForm::BlockVolume(qint64 hangisi) const {
-    return tables::blockVolume(S1Model->cells(), hangisi, AppFormatSettings);
+    return tables::blockVolume(S1Model->cells(), hangisi, context_.formatSettings);
 }
 QString TAppForm::ContainerName(qint64 hangisi) const {
     return S2Model->cell(tables::kContainerName, hangisi);
 }
 double TAppForm::TotalBlockVolume() const {
-    return tables::totalBlockVolume(S1Model->cells(), AppFormatSettings);
+    return tables::totalBlockVolume(S1Model->cells(), context_.formatSettings);
 }
 double TAppForm::TotalContainerVolume() const {
-    return tables::totalContainerVolume(S2Model->cells(), AppFormatSettings);
+    return tables::totalContainerVolume(S2Model->cells(), context_.formatSettings);
 }
 qint64 TAppForm::TotalBlockLimitOfContainer() const {
     return tables::totalBlockLimitOfContainer(S2Model->cells());
@@ -620,7 +548,7 @@ void TAppForm::HacimHesapla(qint64 SatirNo) {
     S1Model->setCell(
         tables::kVolume, SatirNo,
         tables::volumeText(S1Model->cell(tables::kWidth, SatirNo), S1Model->cell(tables::kLength, SatirNo),
-                           S1Model->cell(tables::kHeight, SatirNo), AppFormatSettings));
+                           S1Model->cell(tables::kHeight, SatirNo), context_.formatSettings));
 }
 
 void TAppForm::TotalBlockVolumeDegisti() {
@@ -646,8 +574,8 @@ int TAppForm::ScaleDimension(int X) const {
 }
 
 void TAppForm::SetLanguageFile(const QString& Filename) {
-    SettingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), Filename);
-    SettingsIni->updateFile();
+    context_.settingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), Filename);
+    context_.settingsIni->updateFile();
 }
 
 QString TAppForm::statusText(int panel) const {
@@ -680,7 +608,7 @@ void TAppForm::Button4Click() {
 }
 
 void TAppForm::Button3Click() {
-    planning::writeSampleValues(*S1Model, *S2Model, AppFormatSettings);
+    planning::writeSampleValues(*S1Model, *S2Model, context_.formatSettings);
     TotalBlockVolumeDegisti();
     TotalContainerVolumeDegisti();
     // Names shown in full, before the scroll puts column 1 at the left edge.
@@ -727,7 +655,7 @@ void TAppForm::Button1Click() {
             calculatorEnded();
         }
         StopRequested.store(false, std::memory_order_release);
-        calculator_ = new TCalculator(*this, AppFormatSettings);
+        calculator_ = new TCalculator(*this, context_.formatSettings);
         // Each worker's end concerns only that worker: a late signal of one
         // ended here already must not touch the next.
         const QPointer<TCalculator> started = calculator_;
@@ -802,7 +730,7 @@ void TAppForm::Button9Click() {
     exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns);
 }
 void TAppForm::Button10Click() {
-    exchange::saveResultsCommand(*this);
+    exchange::saveResultsCommand(*this, Results->rows());
 }
 void TAppForm::Copy1Click() {
     exchange::copyCellCommand(*S1, *S1Model);
@@ -824,7 +752,7 @@ QString TAppForm::helpAddress(const QString& productName) {
 }
 
 void TAppForm::Help2Click() {
-    plat::userIO().openUrl(QUrl(helpAddress(VersionInfo.ProductName)));
+    plat::userIO().openUrl(QUrl(helpAddress(context_.versionInfo.ProductName)));
 }
 
 void TAppForm::Exit1Click() {
@@ -832,31 +760,48 @@ void TAppForm::Exit1Click() {
 }
 
 void TAppForm::Language1Click() {
-    showLanguageWindow(*this);
+    LanguageHost host;
+    host.setLanguageFile = [this](const QString& file) { SetLanguageFile(file); };
+    host.executablePath = plat::executablePath();
+    host.dataFolder = context_.dataFolder;
+    TTranslateForm* window = newLanguageWindow(std::move(host), this);
+    // The restart step: closing the main window ends the program (and the
+    // dialog's own loop).
+    connect(window, &TTranslateForm::restartStarted, this, &QWidget::close);
+    window->exec();
 }
 void TAppForm::SendFeedback1Click() {
-    showFeedbackForm(this);
+    showFeedbackForm(context_.names(), this);
 }
 void TAppForm::About1Click() {
-    showAboutBox(this);
+    showAboutBox(context_.names(), this);
 }
 // Qt has flipped the check mark already; the mark is the new state. Stored at
 // once; a settings file that cannot be written keeps the switch for this run.
 void TAppForm::ExactSearch1Click() {
     const bool on = ExactSearch1->isChecked();
     ExactSearchOn.store(on);
-    SettingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("ExactSearch"),
+    context_.settingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("ExactSearch"),
                              on ? QStringLiteral("1") : QStringLiteral("0"));
     try {
-        SettingsIni->updateFile();
+        context_.settingsIni->updateFile();
     } catch (const plat::RtlError&) {
     }
 }
+// Called with the mark as it was before the click: the click flips it and
+// stores the new state.
 void TAppForm::UpdateNotifications1Click() {
-    UpdateNotificationsClick(*this);
+    const bool on = !UpdateNotifications1->isChecked();
+    UpdateNotifications1->setChecked(on);
+    WriteShowUpdate(on);
 }
 void TAppForm::TimerCheckerTimer() {
-    CheckerTimerTick(*this);
+    updateCheck_->tick();
+}
+void TAppForm::updateCheckEnded(bool notificationsOn) {
+    TimerChecker->stop();
+    UpdateNotifications1->setEnabled(true);
+    if (!notificationsOn) UpdateNotifications1->setChecked(false);
 }
 
 void TAppForm::ListView1ColumnClick(int column) {

@@ -7,6 +7,8 @@
 #include "core/planning/calculatorview.h"
 #include "core/planning/grid.h"
 #include "core/planning/results.h"
+#include "core/startup.h"
+#include "gui/exchange/commands.h"
 
 class QAction;
 class QLabel;
@@ -19,24 +21,21 @@ class QTimer;
 class QToolButton;
 class QTreeView;
 class TCalculator;
-class TAppForm;
-
-namespace exchange {
-void saveResultsCommand(TAppForm& form);
-void installOpenOnDrop(TAppForm& form);
-}  // namespace exchange
-void CheckerTimerTick(TAppForm& form);
-void UpdateNotificationsClick(TAppForm& form);
+class UpdateCheckTicker;
 
 // The main window: the two tables with their buttons, the calculation
 // buttons, the results list, a progress bar, the status bar and the menus.
-// The table operations the file commands use are public methods; the
-// controls are private, named by objectName (tests find them by name).
-class TAppForm : public QMainWindow, private CalculatorView {
+// The table operations the file commands use are public methods (the
+// commands see them through exchange::TableHost); the controls are private,
+// named by objectName (tests find them by name). The values of start-up
+// come from context, which outlives the window.
+class TAppForm : public QMainWindow, public exchange::TableHost, private CalculatorView {
     Q_OBJECT
 public:
-    explicit TAppForm(QWidget* parent = nullptr);
+    explicit TAppForm(AppContext& context, QWidget* parent = nullptr);
     ~TAppForm() override;
+
+    AppContext& context() const { return context_; }
 
     // ---- table accessors (UI thread); hangisi = which one (a data row) ----
     qint64 BlockSayisi() const;      // number of loads
@@ -47,9 +46,16 @@ public:
     double TotalBlockVolume() const;
     double TotalContainerVolume() const;
     qint64 TotalBlockLimitOfContainer() const;
-    void HacimHesapla(qint64 SatirNo);   // compute volume of row SatirNo (row number)
-    void TotalBlockVolumeDegisti();      // total load volume changed: status panel
-    void TotalContainerVolumeDegisti();  // total container volume changed: status panel
+    void HacimHesapla(qint64 SatirNo) override;   // compute volume of row SatirNo (row number)
+    void TotalBlockVolumeDegisti() override;      // total load volume changed: status panel
+    void TotalContainerVolumeDegisti() override;  // total container volume changed: status panel
+
+    // ---- what the file commands see of this window (exchange::TableHost) ----
+    QWidget* dialogParent() override { return this; }
+    // Filters set with the captions; the file last chosen in each dialog.
+    exchange::FileDialogs& fileDialogs() override { return fileDialogs_; }
+    QChar listSeparator() const override { return context_.formatSettings.listSeparator; }
+    void clearTable(bool loads) override { loads ? Button2Click() : Button4Click(); }
 
     // X at the screen's pixels per inch over the design's 96, MulDiv rounding.
     int ScaleDimension(int X) const;
@@ -107,15 +113,6 @@ public:
     // True from a click on Calculate until the calculation has ended.
     bool calculationActive() const;
 
-    // Dialog filters set at start-up; the file last chosen in each dialog.
-    QString OpenDialogFilter;
-    QString SaveDialogFilter;
-    QString OpenDialogFile;
-    QString SaveDialogFile;
-
-    // Errors reported while the window was created (also shown to the user).
-    QStringList startupErrors;
-
 signals:
     // Emitted when a calculation has fully ended (worker gone).
     void calculationFinished();
@@ -128,12 +125,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The commands that work on this window's controls.
-    friend void exchange::saveResultsCommand(TAppForm& form);
-    friend void exchange::installOpenOnDrop(TAppForm& form);
-    friend void CheckerTimerTick(TAppForm& form);
-    friend void UpdateNotificationsClick(TAppForm& form);
-
     // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
     QPushButton* Button1 = nullptr;   // Calculate / STOP
@@ -189,7 +180,8 @@ private:
     // One table with its caption, and the column of picture and buttons beside it.
     QWidget* buildTableSide(TableSide which, const QFont& gridFont);
     void buildMenus();
-    void reportStartupError(const QString& message);
+    // The update check has ended: the item becomes usable, the timer stops.
+    void updateCheckEnded(bool notificationsOn);
     void openCsv(GridModel* model, int columns, bool loads);
     void saveCsv(GridModel* model, int columns);
     void copyCell(QTableView* grid);
@@ -215,27 +207,10 @@ private:
     void setBusyCursor() override;
     void restoreCursor() override;
 
+    AppContext& context_;
+    exchange::FileDialogs fileDialogs_;
+    UpdateCheckTicker* updateCheck_ = nullptr;
     TCalculator* calculator_ = nullptr;
     bool starting_ = false;
     bool firstShow_ = true;
 };
-
-// Registers the program's images (icons, pictures) once.
-void ensureResources();
-
-// The main window's images, numbered as in its image list.
-enum class AppImage : int {
-    Exit = 0,
-    Help = 1,
-    Feedback = 3,
-    Language = 4,
-    About = 5,
-    Clear = 11,
-    Open = 12,
-    SampleValues = 48,
-    Calculate = 49,
-    Stop = 50,
-    Save = 51,
-    SaveDisabled = 52,
-};
-QIcon appImage(AppImage image);

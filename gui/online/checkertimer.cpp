@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "core/online/checker.h"
-#include "core/startup.h"
-#include "gui/mainwindow/appform.h"
 #include "gui/online/newver.h"
 #include "gui/platform/userio.h"
 
@@ -31,30 +29,25 @@ void showImportantNotice(const QPointer<QWidget>& window, const QString& text, c
 }
 }  // namespace
 
-void CheckerTimerTick(TAppForm& form) {
+UpdateCheckTicker::UpdateCheckTicker(ProgramNames names, QWidget* window)
+    : QObject(window), names_(std::move(names)), window_(window) {}
+
+void UpdateCheckTicker::tick() {
     if (!CheckStarted) {
         CheckStarted = true;
         CheckerSetup setup;
-        setup.appTitle = AppTitle;
-        setup.shortVersion = ShortVersion;
-        setup.importantNotice = [window = QPointer<QWidget>(&form)](
-                                    const QString& text, const QString& caption, std::function<void()> done) {
+        setup.appTitle = names_.appTitle;
+        setup.shortVersion = names_.shortVersion;
+        setup.importantNotice = [window = window_](const QString& text, const QString& caption,
+                                                   std::function<void()> done) {
             showImportantNotice(window, text, caption, std::move(done));
         };
         runningChecker = std::make_unique<TChecker>(std::move(setup));
         runningChecker->start();
     } else if (CheckDone.load(std::memory_order_acquire)) {
-        form.TimerChecker->stop();
-        form.UpdateNotifications1->setEnabled(true);
-        if (ShowUpdateSetting == 0) form.UpdateNotifications1->setChecked(false);
-        if (UpdateAvailable && !NewVer) NewVer = new TNewVer(&form);
+        emit checkEnded(ShowUpdateSetting != 0);
+        if (UpdateAvailable && !NewVer) NewVer = new TNewVer(names_.productName, window_);
     }
-}
-
-void UpdateNotificationsClick(TAppForm& form) {
-    const bool on = !form.UpdateNotifications1->isChecked();
-    form.UpdateNotifications1->setChecked(on);
-    WriteShowUpdate(on);
 }
 
 void StopUpdateCheck(int waitMs) {

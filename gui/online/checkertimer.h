@@ -1,20 +1,37 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 
-class TAppForm;
+#include "core/startup.h"
 
-// The main window's side of the update check: its checker timer, its Update
-// Notifications item and the end of a check that is still running at exit.
+// The program's side of the update check, driven by the main window's
+// checker timer: the check's worker, the important notice it may raise and
+// the update notice at its end. It knows nothing of the main window but the
+// widget its boxes belong to; the window listens to checkEnded.
+class UpdateCheckTicker : public QObject {
+    Q_OBJECT
+public:
+    // window: the parent of the important notice and the update notice.
+    UpdateCheckTicker(ProgramNames names, QWidget* window);
+
+    // One tick of the checker timer: starts the check on the first tick;
+    // once the check is done, reports checkEnded and shows the update notice
+    // when one is due.
+    void tick();
+
+signals:
+    // The check is done: the timer has no more to do, and the Update
+    // Notifications item shows notificationsOn.
+    void checkEnded(bool notificationsOn);
+
+private:
+    const ProgramNames names_;
+    QPointer<QWidget> window_;
+};
 
 // Whether this run's update check has been started.
 extern bool CheckStarted;
-
-// One tick of the checker timer: starts the check on the first tick; once
-// the check is done, stops the timer, enables the item (unchecked when the
-// notices are off) and shows the update notice when one is due.
-void CheckerTimerTick(TAppForm& form);
-
-// The Update Notifications item: flips its mark and stores the new state.
-void UpdateNotificationsClick(TAppForm& form);
 
 // Ends a running check at once (program end): network waits and a pending
 // important notice are abandoned; waits at most waitMs for the worker.

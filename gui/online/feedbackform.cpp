@@ -19,7 +19,7 @@
 #include "core/online/feedback.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/icons.h"
 #include "gui/platform/userio.h"
 
 QPointer<TFeedbackForm> FeedbackForm;
@@ -176,7 +176,7 @@ using namespace feedback;
 
 // ---- TFeedbackForm ----
 
-TFeedbackForm::TFeedbackForm(QWidget* parent) : QDialog(parent) {
+TFeedbackForm::TFeedbackForm(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     // Every use of the command gets a fresh, empty window.
@@ -254,7 +254,7 @@ void TFeedbackForm::buildLayout() {
 }
 
 void TFeedbackForm::FormCreate() {
-    setWindowTitle(VersionInfo.ProductName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
+    setWindowTitle(names_.productName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
     Label1->setText(Translate(QStringLiteral("We would really appreciate your feedback.")));
     Label2->setText(Translate(QStringLiteral("What did you like or dislike?")));
     Label3->setText(Translate(QStringLiteral("Include my e-mail:")));
@@ -343,7 +343,7 @@ void TFeedbackForm::BitBtn1Click() {
 
     bool success = false;
     try {
-        const QStringList request = requestLines(AppTitle, ShortVersion, text, address);
+        const QStringList request = requestLines(names_.appTitle, names_.shortVersion, text, address);
         // The window waits here; each of the two attempts ends within its
         // time-out, so the wait is bounded.
         BusyCursor busy;
@@ -413,8 +413,8 @@ void TFeedbackForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void showFeedbackForm(QWidget* parent) {
-    auto* form = new TFeedbackForm(parent);
+void showFeedbackForm(const ProgramNames& names, QWidget* parent) {
+    auto* form = new TFeedbackForm(names, parent);
     FeedbackForm = form;
     form->exec();
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/startup.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,16 +62,16 @@ protected:
 class TFeedbackForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFeedbackForm(QWidget* parent = nullptr);
+    explicit TFeedbackForm(const ProgramNames& names, QWidget* parent = nullptr);
 
     void Image1Click();
     void Image2Click();
     void BitBtn1Click();
 
     QFrame* Panel3 = nullptr;
-    feedback::RatingPanel* Panel4 = nullptr;
+    feedback::RatingPanel* Panel4 = nullptr;  // "I like it!": the picture and its text
     QLabel* Image1 = nullptr;
-    feedback::RatingPanel* Panel5 = nullptr;
+    feedback::RatingPanel* Panel5 = nullptr;  // "I dislike it!": the picture and its text
     QLabel* Image2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -86,6 +88,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const ProgramNames names_;
     void buildLayout();
     void FormCreate();
     void placeControls();
@@ -98,4 +101,4 @@ private:
 extern QPointer<TFeedbackForm> FeedbackForm;
 
 // Opens a new, empty feedback window modally; returns when it has closed.
-void showFeedbackForm(QWidget* parent);
+void showFeedbackForm(const ProgramNames& names, QWidget* parent);

@@ -13,15 +13,15 @@
 #include "core/i18n/catalogue.h"
 #include "core/online/checker.h"
 #include "core/online/webrequest.h"
-#include "core/startup.h"
 #include "gui/platform/userio.h"
 
 QPointer<TNewVer> NewVer;
 qint64 CloseCountdown = 11;
 
-TNewVer::TNewVer(QWidget* mainWindow)
+TNewVer::TNewVer(const QString& productName, QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      productName_(productName),
       mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("NewVer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -117,7 +117,7 @@ void TNewVer::FormCreate() {
     rest_ = geometry();
     Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
     Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') +
-                    VersionInfo.ProductName + QLatin1Char(' ') + LatestVersion);
+                    productName_ + QLatin1Char(' ') + LatestVersion);
     // Texts of every language must be whole: a heading wider than its label
     // gets a smaller font rather than being cut.
     QFont f = Label1->font();

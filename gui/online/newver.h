@@ -16,7 +16,8 @@ class QTimer;
 class TNewVer : public QWidget {
     Q_OBJECT
 public:
-    explicit TNewVer(QWidget* mainWindow = nullptr);
+    // productName: the program's name in "Click to download <name> <version>".
+    explicit TNewVer(const QString& productName, QWidget* mainWindow = nullptr);
 
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
@@ -51,6 +52,7 @@ private:
     void FormCreate();
     void animate(bool show);
 
+    const QString productName_;
     QPointer<QWidget> mainWindow_;
     QRect rest_;  // the window's place and size when fully shown
     QPropertyAnimation* animation_ = nullptr;

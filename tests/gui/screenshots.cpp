@@ -19,6 +19,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 void waitUntil(const std::function<bool()>& done, int ms) {
@@ -52,7 +53,7 @@ int main(int argc, char* argv[]) {
                                                       {"tr", "Turkish.lang.txt"}};
     for (const auto& [code, file] : languages) {
         setLanguage(file);
-        TAppForm form;
+        StartedForm form;
         form.show();
         waitUntil([&] { return form.isVisible(); }, 2000);
         QCoreApplication::processEvents();
@@ -70,7 +71,7 @@ int main(int argc, char* argv[]) {
         QFileDialog dlg(&form);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setOption(QFileDialog::HideNameFilterDetails);
-        dlg.setNameFilters(plat::qtNameFilters(form.OpenDialogFilter));
+        dlg.setNameFilters(plat::qtNameFilters(form.fileDialogs().openFilter));
         dlg.setDirectory(QDir::tempPath());
         dlg.show();
         QCoreApplication::processEvents();

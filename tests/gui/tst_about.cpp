@@ -19,6 +19,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 
@@ -103,12 +104,12 @@ void writeFile(const QString& path) {
 
 class TestAbout : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QPointer<TAboutBox> box;
+    ProgramNames names;  // as start-up gives them, with version 1.0
 
     TAboutBox* openBox() {
-        box = new TAboutBox;
+        box = new TAboutBox(names);
         box->show();
         return box;
     }
@@ -116,10 +117,11 @@ class TestAbout : public QObject {
 
 private slots:
     void initTestCase() {
-        VersionInfo = plat::ReadVersionInfo(plat::executablePath());
-        ShortVersion = QStringLiteral("1.0");
+        const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
+        names = {version.ProductName, QStringLiteral("1.0"),
+                 version.CompanyName + QStringLiteral(" - ") + version.ProductName};
     }
-    void init() { io = plat::RecordingUserIO(); }
+    void init() { io.reset(); }
     void cleanup() {
         ResetLanguage();
         delete box.data();
@@ -614,7 +616,7 @@ private slots:
     }
 
     void aboutCommandOpensANewWindowEachTime() {
-        TAppForm form;
+        StartedForm form;
         int opened = 0;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, [&] {

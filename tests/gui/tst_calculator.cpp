@@ -13,6 +13,7 @@
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 struct Load {
     QString name, volume;
@@ -114,12 +115,11 @@ private:
 
 class TestCalculator : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
 
 private slots:
     void init() {
-        io = plat::RecordingUserIO();
+        io.reset();
         TCalculator::fixNextSeed(12345);  // reproducible draws for each test's first calculation
     }
 
@@ -206,7 +206,7 @@ private slots:
     // A search this short shows its busy steps in the same hand-over as its
     // result; they still run, in order, and the old list is gone.
     void smallSuccess() {
-        TAppForm form;
+        StartedForm form;
         part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"K", "3", "3"}});
         QStringList statuses;
@@ -244,7 +244,7 @@ private slots:
         QFETCH(QList<Load>, loads);
         QFETCH(QList<Box>, boxes);
         QFETCH(QString, warning);
-        TAppForm form;
+        StartedForm form;
         form.setStatusText(0, "before");
         part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, loads, boxes);
@@ -260,7 +260,7 @@ private slots:
     }
 
     void exactVolumeIsAccepted() {
-        TAppForm form;
+        StartedForm form;
         fill(form, {{"A", "6"}, {"B", "4"}}, {{"K", "6", "5"}, {"L", "4", "5"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
@@ -287,7 +287,7 @@ private slots:
         QFETCH(QString, limit);
         QFETCH(QString, count);
         QFETCH(QString, message);
-        TAppForm form;
+        StartedForm form;
         part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "10", "5"}, {"L", limit, count}});
         calculate(form);
@@ -302,7 +302,7 @@ private slots:
 
     // Loads without a volume are placed and listed like any other.
     void loadWithoutVolumeIsListed() {
-        TAppForm form;
+        StartedForm form;
         fill(form, {{"A", "1"}, {"Empty", ""}}, {{"K", "2", "5"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
@@ -313,7 +313,7 @@ private slots:
     }
 
     void containerWithLoadLimitZeroGetsNothing() {
-        TAppForm form;
+        StartedForm form;
         fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"Zero", "100", "0"}, {"K", "3", "3"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
@@ -323,7 +323,7 @@ private slots:
     // Impossible loads run until STOP: the last attempt is listed (here
     // empty) with "Operation STOPPED!".
     void stopEndsAnImpossibleSearch() {
-        TAppForm form;
+        StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
@@ -341,7 +341,7 @@ private slots:
     // A stop while loads are partly placed lists the last attempt's placements.
     // The stop waits for the first attempt: one before it lists nothing.
     void stopListsThePartialAttempt() {
-        TAppForm form;
+        StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
@@ -366,7 +366,7 @@ private slots:
     }
     void stopRightBehindTheBusyHandOver() {
         QFETCH(bool, queued);
-        TAppForm form;
+        StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         QPushButton* button = part<QPushButton>(form, "Button1");
@@ -392,7 +392,7 @@ private slots:
     // A click on Calculate queued right behind the idle hand-over, while the
     // worker is still ending, starts the next calculation.
     void calculateRightBehindTheIdleHandOver() {
-        TAppForm form;
+        StartedForm form;
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "3", "3"}});
         QSignalSpy finished(&form, &TAppForm::calculationFinished);
         QPushButton* button = part<QPushButton>(form, "Button1");
@@ -413,7 +413,7 @@ private slots:
     // The tables stay editable; the search sees edits at the start of an
     // attempt and at each fit test.
     void editsDuringACalculationAreSeen() {
-        TAppForm form;
+        StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         part<QPushButton>(form, "Button1")->click();
@@ -438,7 +438,7 @@ private slots:
 
     // A fast double click starts one calculation; the second click is not a stop.
     void doubleClickStartsOneCalculation() {
-        TAppForm form;
+        StartedForm form;
         fill(form, {{"A", "1"}}, {{"K", "3", "3"}});
         form.Button1Click();
         TCalculator* first = form.calculator();
@@ -451,7 +451,7 @@ private slots:
     }
 
     void closingDuringACalculationEndsPromptly() {
-        auto* form = new TAppForm;
+        auto* form = new StartedForm;
         randomAttemptsOnly(*form);
         fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form->show();
@@ -464,7 +464,7 @@ private slots:
     }
 
     void sampleCalculatesToSuccess() {
-        TAppForm form;
+        StartedForm form;
         form.Button3Click();
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));

@@ -24,6 +24,7 @@
 #include "support/calculation.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 using Loads = QList<QPair<QString, QString>>;  // name, volume
 using Boxes = QList<std::array<QString, 3>>;   // name, volume limit, load limit
@@ -102,16 +103,14 @@ void expectNoSolverProcess() {
 
 class TestExactWire : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
 
 private slots:
     void init() {
-        io = plat::RecordingUserIO();
+        io.reset();
         TCalculator::fixNextSeed(12345);
         // Every window starts with the switch as a new user has it: on.
-        { TAppForm probe; }
-        QFile::remove(DataFolder + QStringLiteral("settings.ini"));
+        QFile::remove(startApp()->dataFolder + QStringLiteral("settings.ini"));
     }
     void cleanup() { LoadLanguageIn(kShipped, QString(), 1033); }
 
@@ -135,7 +134,7 @@ private slots:
             for (int a = 0; a < 200000; ++a) QVERIFY(!sampler.attempt(30, 10));
         }
 
-        TAppForm form;
+        StartedForm form;
         fill(form, loads, boxes);
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 60000);
@@ -206,7 +205,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, caption);
         QFETCH(QString, reason);
-        TAppForm form;
+        StartedForm form;
         if (!language.isEmpty()) {
             LoadLanguageIn(kShipped, language, 1033);
             form.applyCaptions();
@@ -233,7 +232,7 @@ private slots:
     // Switched off, an impossible table runs on until STOP, as it always did,
     // and no exact search ever starts.
     void switchedOffRunsUntilStop() {
-        TAppForm form;
+        StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         const std::int64_t runs = ExactRace::runsStarted();
@@ -265,7 +264,7 @@ private slots:
         Loads loads;
         Boxes boxes;
         hardTable(loads, boxes);
-        auto* form = new TAppForm;
+        auto* form = new StartedForm;
         fill(*form, loads, boxes);
         form->show();
         for (int round = 0; round < (close ? 1 : 3); ++round) {
@@ -296,7 +295,8 @@ private slots:
     // The switch sits directly above Update Notifications, is on for a new
     // user, and a click is stored at once and read by the next window.
     void switchIsStored() {
-        auto form = std::make_unique<TAppForm>();
+        auto form = std::make_unique<StartedForm>();
+        const QString iniPath = form->context().dataFolder + QStringLiteral("settings.ini");
         const QList<QAction*> items = part<QMenu>(*form, "Help1")->actions();
         const qsizetype at = items.indexOf(part<QAction>(*form, "ExactSearch1"));
         QVERIFY(at >= 0);
@@ -310,18 +310,18 @@ private slots:
             part<QAction>(*form, "ExactSearch1")->trigger();
             QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
             QCOMPARE(ExactSearchOn.load(), on);
-            QFile ini(DataFolder + QStringLiteral("settings.ini"));
+            QFile ini(iniPath);
             QVERIFY(ini.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(ini.readAll());
             QVERIFY2(text.contains(QStringLiteral("[Settings]")), qPrintable(text));
             QVERIFY2(text.contains(on ? QStringLiteral("ExactSearch=1") : QStringLiteral("ExactSearch=0")),
                      qPrintable(text));
-            form = std::make_unique<TAppForm>();
+            form = std::make_unique<StartedForm>();
             QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
             QCOMPARE(ExactSearchOn.load(), on);
         }
         form.reset();
-        QFile::remove(DataFolder + QStringLiteral("settings.ini"));
+        QFile::remove(iniPath);
     }
 };
 

@@ -31,6 +31,8 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/separatorguard.h"
+#include "support/startedform.h"
 
 using exchange::CsvQuote;
 using Rows = QList<QStringList>;
@@ -48,26 +50,6 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// Sets the list separator and the decimal separator for one test and puts
-// the start-up values back.
-class SeparatorGuard {
-public:
-    explicit SeparatorGuard(QChar list, QChar decimal = QLatin1Char('.'))
-        : oldList_(ListSeparator), oldFormat_(AppFormatSettings) {
-        ListSeparator = list;
-        AppFormatSettings.listSeparator = list;
-        AppFormatSettings.decimalSeparator = decimal;
-    }
-    ~SeparatorGuard() {
-        ListSeparator = oldList_;
-        AppFormatSettings = oldFormat_;
-    }
-
-private:
-    QChar oldList_;
-    plat::FormatSettings oldFormat_;
-};
 
 // Lowers the largest file size this process may write, so that a save of a
 // regular file fails part-way as on a full disk.
@@ -302,7 +284,7 @@ private:
 void TestExchange::init() {
     io = plat::RecordingUserIO();
     plat::setUserIO(&io);
-    form = new TAppForm;
+    form = new StartedForm;
     io.messages.clear();
     QVERIFY(dir.isValid());
     // Each test starts in an empty folder.
@@ -667,7 +649,7 @@ void TestExchange::openFixture() {
     QFETCH(QChar, separator);
     QFETCH(bool, loads);
     QFETCH(Rows, expected);
-    SeparatorGuard guard(separator);
+    SeparatorGuard guard(form->context().formatSettings, separator);
     QSignalSpy edits(&table(loads), &GridModel::cellEdited);
     open(loads, kData + file);
     QCOMPARE(rowsOf(loads, int(expected.size())), expected);
@@ -678,7 +660,7 @@ void TestExchange::openFixture() {
 }
 
 void TestExchange::openClearsFirst() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"old", "1", "1", "1", "0.000001"}}, 7);
     fill(false, {{"box", "1", "1"}}, 7);
     open(true, kData + "lineends-lf.csv");
@@ -700,7 +682,7 @@ void TestExchange::openCancelled() {
 }
 
 void TestExchange::openMoreThan999Lines() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     open(true, kData + "loads-1003.csv");
     QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("L0001"));
     QCOMPARE(part<GridModel>(*form, "S1Model")->cell(4, 999), QStringLiteral("999"));
@@ -715,7 +697,7 @@ void TestExchange::openMoreThan999Lines() {
 }
 
 void TestExchange::openExactly999Lines() {
-    SeparatorGuard guard(QLatin1Char(';'));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(';'));
     QByteArray bytes;
     for (int i = 1; i <= 999; ++i) bytes += "C" + QByteArray::number(i) + ";1;1\n";
     const QString path = dir.filePath("999.csv");
@@ -744,7 +726,7 @@ void TestExchange::openEmptyLine() {
     QFETCH(QString, file);
     QFETCH(Rows, expected);
     QFETCH(int, line);
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     open(true, kData + file);
     QCOMPARE(rowsOf(true, int(expected.size())), expected);
     QVERIFY(emptyFrom(true, int(expected.size()) + 1));  // the rest of the file is not read
@@ -812,7 +794,7 @@ void TestExchange::openRestIsCounted() {
     QFETCH(QByteArray, tail);
     QFETCH(QByteArray, rest);
     QFETCH(int, notLoaded);
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     QByteArray bytes;
     for (int i = 1; i <= lines; ++i) {
         bytes += "L" + QByteArray::number(i) + ",1,1,1,1\r\n";
@@ -834,21 +816,21 @@ void TestExchange::openRestIsCounted() {
 }
 
 void TestExchange::openDialogIsShared() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     const QString first = kData + "lineends-lf.csv";
     open(true, first);
-    QCOMPARE(form->OpenDialogFile, first);
+    QCOMPARE(form->fileDialogs().openFile, first);
     io.nextOpenFiles = QStringList{QString()};
     form->Button8Click();  // the container command starts where the load command ended
     QCOMPARE(io.openRequests.size(), 2);
     for (const plat::FileDialogRequest& r : io.openRequests) {
-        QCOMPARE(r.filter, form->OpenDialogFilter);
+        QCOMPARE(r.filter, form->fileDialogs().openFilter);
         QCOMPARE(r.defaultExtension, QStringLiteral("csv"));
         QVERIFY(!r.confirmOverwrite);
     }
     QCOMPARE(io.openRequests[0].initialFile, QString());
     QCOMPARE(io.openRequests[1].initialFile, first);
-    QCOMPARE(form->OpenDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
+    QCOMPARE(form->fileDialogs().openFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
     QVERIFY(io.saveRequests.isEmpty());
 }
 
@@ -864,19 +846,19 @@ void TestExchange::saveDialogIsShared() {
     QCOMPARE(io.saveRequests.size(), 4);
     const QStringList initial = {QString(), a, b, c};
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(io.saveRequests[i].filter, form->SaveDialogFilter);
+        QCOMPARE(io.saveRequests[i].filter, form->fileDialogs().saveFilter);
         QCOMPARE(io.saveRequests[i].defaultExtension, QStringLiteral("csv"));
         QVERIFY(io.saveRequests[i].confirmOverwrite);
         QCOMPARE(io.saveRequests[i].initialFile, initial[i]);
     }
-    QCOMPARE(form->SaveDialogFile, c);  // a cancelled dialog keeps the last choice
-    QCOMPARE(form->SaveDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
+    QCOMPARE(form->fileDialogs().saveFile, c);  // a cancelled dialog keeps the last choice
+    QCOMPARE(form->fileDialogs().saveFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
     QVERIFY(io.openRequests.isEmpty());
     QVERIFY(io.messages.isEmpty());
 }
 
 void TestExchange::saveWalk() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"r1", "1", "2", "3", "0.000006"},
                 {"r2", "4", "", "", ""},
                 {"name only", "", "5", "6", "7"},
@@ -902,7 +884,7 @@ void TestExchange::saveEmptyTable() {
 }
 
 void TestExchange::saveSampleValues() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     form->Button3Click();
     const QString loads = dir.filePath("loads.csv"), containers = dir.filePath("containers.csv");
     save(7, loads);
@@ -916,7 +898,7 @@ void TestExchange::saveSampleValues() {
 }
 
 void TestExchange::saveReplacesExistingFile() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     const QString path = dir.filePath("old.csv");
     QVERIFY(writeAll(path, QByteArray(5000, 'x')));
     fill(false, {{"C", "1", "2"}});
@@ -937,7 +919,7 @@ void TestExchange::roundTrip_data() {
 void TestExchange::roundTrip() {
     QFETCH(QChar, separator);
     QFETCH(bool, loads);
-    SeparatorGuard guard(separator, separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.'));
+    SeparatorGuard guard(form->context().formatSettings, separator, separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.'));
     const QStringList texts = {
         QStringLiteral("plain"),
         QStringLiteral("with, comma"),
@@ -991,7 +973,7 @@ void TestExchange::roundTrip() {
 }
 
 void TestExchange::decimalCommaUnderCommaSeparator() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"BLOCK-01", "290", "150", "150", "6,525"}});
     const QString path = dir.filePath("comma.csv");
     save(7, path);
@@ -1023,7 +1005,7 @@ void TestExchange::saveFailure() {
     QFETCH(int, command);
     QFETCH(QString, target);
     QFETCH(QString, reason);
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     for (int r = 1; r <= GridCells::kDataRows; ++r) {
         const QString n = QString::number(r);
         fill(true, {{"Load " + n, n, "100", "100", n}}, r);
@@ -1109,7 +1091,7 @@ void TestExchange::resultsFile_data() {
 void TestExchange::resultsFile() {
     QFETCH(QChar, separator);
     QFETCH(QByteArray, expected);
-    SeparatorGuard guard(separator);
+    SeparatorGuard guard(form->context().formatSettings, separator);
     part<ResultsModel>(*form, "Results")->addRow({"A", "gamma", "1E-6", "10"});
     part<ResultsModel>(*form, "Results")->addRow({"A", "Beta, \"big\"", "10", "10"});
     part<ResultsModel>(*form, "Results")->addRow({"B", "alpha", "9", "10"});
@@ -1121,7 +1103,7 @@ void TestExchange::resultsFile() {
 }
 
 void TestExchange::resultsFileTranslatedHeader() {
-    SeparatorGuard guard(QLatin1Char(';'));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(';'));
     LoadLanguageIn(kData + "lang", QStringLiteral("test.lang.txt"), 1033);
     QCOMPARE(Translate(QStringLiteral("Volume of Load")), QStringLiteral("Volume; load"));
     part<ResultsModel>(*form, "Results")->addRow({"C;1", "L", "1,5", "2"});
@@ -1199,7 +1181,7 @@ void TestExchange::pasteDimensionRecomputesVolume_data() {
 
 void TestExchange::pasteDimensionRecomputesVolume() {
     QFETCH(int, column);
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"a", "100", "100", "100", "1"}, {"b", "100", "100", "100", "1"}});
     form->TotalBlockVolumeDegisti();
     QGuiApplication::clipboard()->setText(QStringLiteral("300"));
@@ -1218,7 +1200,7 @@ void TestExchange::pasteDimensionRecomputesVolume() {
 }
 
 void TestExchange::pasteVolumeKeepsPastedValue() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"a", "100", "100", "100", "1"}});
     QGuiApplication::clipboard()->setText(QStringLiteral("7.5"));
     selectRange(true, 1, tables::kVolume, 1, tables::kVolume);
@@ -1229,7 +1211,7 @@ void TestExchange::pasteVolumeKeepsPastedValue() {
 }
 
 void TestExchange::pasteNameRefreshesTotal() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"", "100", "100", "100", "1"}});
     form->TotalBlockVolumeDegisti();
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
@@ -1241,7 +1223,7 @@ void TestExchange::pasteNameRefreshesTotal() {
 }
 
 void TestExchange::pasteContainerRefreshesTotal() {
-    SeparatorGuard guard(QLatin1Char(','));
+    SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(false, {{"C1", "10", "4"}});
     form->TotalContainerVolumeDegisti();
     QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
@@ -1338,7 +1320,7 @@ void TestExchange::anyFileListsFilesWithoutDot() {
     for (const char* name : {"a.csv", "plain", "b.txt"}) QVERIFY(writeAll(dir.filePath(name), "x"));
     QFileDialog dlg;
     dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setNameFilters(plat::qtNameFilters(form->OpenDialogFilter));
+    dlg.setNameFilters(plat::qtNameFilters(form->fileDialogs().openFilter));
     dlg.setDirectory(dir.path());
     auto* view = dlg.findChild<QTreeView*>("treeView");
     QVERIFY(view);
@@ -1373,7 +1355,7 @@ void TestExchange::openDialogAnswers() {
     QFETCH(QString, answer);
     for (const char* name : {"a.csv", "plain"}) QVERIFY(writeAll(dir.filePath(name), "x"));
     plat::FileDialogRequest request;
-    request.filter = form->OpenDialogFilter;
+    request.filter = form->fileDialogs().openFilter;
     request.defaultExtension = QStringLiteral("csv");
     request.initialFile = dir.filePath("a.csv");
     bool answered = false;

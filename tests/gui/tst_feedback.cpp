@@ -19,6 +19,7 @@
 #include "gui/online/feedbackform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 #include "testcert.h"
 #include "testserver.h"
 
@@ -80,15 +81,15 @@ const QString kFailureText =
 
 class TestFeedback : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QTemporaryDir dir;
     Received plainRx, tlsRx;
     std::unique_ptr<TestServer> plain, tls;
     QPointer<TFeedbackForm> form;
+    ProgramNames names;  // as start-up gives them, with version 1.0
 
     TFeedbackForm* openForm() {
-        form = new TFeedbackForm;
+        form = new TFeedbackForm(names);
         form->show();
         return form;
     }
@@ -103,9 +104,9 @@ class TestFeedback : public QObject {
 
 private slots:
     void initTestCase() {
-        VersionInfo = plat::ReadVersionInfo(plat::executablePath());
-        ShortVersion = QStringLiteral("1.0");
-        AppTitle = VersionInfo.CompanyName + QStringLiteral(" - ") + VersionInfo.ProductName;
+        const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
+        names = {version.ProductName, QStringLiteral("1.0"),
+                 version.CompanyName + QStringLiteral(" - ") + version.ProductName};
         QVERIFY(dir.isValid());
         const TestCertificate cert = makeTestCertificate(dir.path().toStdString(), "feedback");
         qputenv("LOADRIX_CA_BUNDLE", QByteArray::fromStdString(cert.certFile));
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(tls->start() > 0);
     }
     void init() {
-        io = plat::RecordingUserIO();
+        io.reset();
         plainRx.reset();
         tlsRx.reset();
         useHost(plain->host());
@@ -218,7 +219,7 @@ private slots:
         form->Edit1->setText(address);
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
 
-        QStringList expected{QStringLiteral("cmd=feedback"), QStringLiteral("appname=") + AppTitle,
+        QStringList expected{QStringLiteral("cmd=feedback"), QStringLiteral("appname=") + names.appTitle,
                              QStringLiteral("version=1.0"), QStringLiteral("feedback=") + feedback};
         if (!email.isEmpty()) expected << QStringLiteral("email=") + email;
         QCOMPARE(plainRx.busyCursors, QList<bool>{true});
@@ -426,7 +427,7 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             auto* owner = new QWidget;
             owner->show();
-            form = new TFeedbackForm(owner);
+            form = new TFeedbackForm(names, owner);
             form->show();
             form->Memo1->setPlainText(QStringLiteral("bye"));
             QMetaObject::invokeMethod(
@@ -479,7 +480,7 @@ private slots:
         if (!language.isEmpty()) LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), language, 0);
         openForm();
         QCOMPARE(form->windowTitle(),
-                 VersionInfo.ProductName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
+                 names.productName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
         QCOMPARE(form->Label3->text(), Translate(QStringLiteral("Include my e-mail:")));
         QCOMPARE(form->Panel5->text(), Translate(QStringLiteral("I dislike it!")));
         QCOMPARE(form->BitBtn1->text(), Translate(QStringLiteral("Send")));
@@ -534,7 +535,7 @@ private slots:
     void freshWindowEachTime() {
         // Through the main window's menu item and its modal path: the
         // second window knows nothing of the first.
-        TAppForm main;
+        StartedForm main;
         QStringList seen;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, this, [&seen] {

@@ -16,6 +16,7 @@
 #include "gui/planning/resultsdelegate.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 Q_DECLARE_METATYPE(ContainerFill)
 
@@ -113,12 +114,11 @@ QImage paintCell(const QString& text, const QVariant& share, bool selected, Qt::
 
 class TestFillBar : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
 
 private slots:
     void init() {
-        io = plat::RecordingUserIO();
+        io.reset();
         ResultsModel::resetSortState();
     }
     void cleanup() {
@@ -311,7 +311,7 @@ private slots:
     // The only plan: A and B fill "Full", C half-fills "Half"; "Zero" takes nothing.
     void calculationListsTheFill() {
         TCalculator::fixNextSeed(777);
-        TAppForm form;
+        StartedForm form;
         const QList<QStringList> loads = {{"A", "5"}, {"B", "5"}, {"C", "10"}};
         const QList<QStringList> boxes = {{"Full", "10", "2"}, {"Half", "20", "1"}, {"Zero", "0", "5"}};
         for (int r = 0; r < loads.size(); ++r) {

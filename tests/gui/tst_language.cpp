@@ -29,6 +29,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 
@@ -103,17 +104,17 @@ QByteArray readAll(const QString& path) {
 // writing settings or ending the program.
 struct Fixture {
     QTemporaryDir dataDir;
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QStringList stored;
     int ended = 0;
+    QString dataFolder;  // where the restart script goes; always ends in "/"
     QString storeError;  // when set, storing the choice fails with it
     QString executable = QStringLiteral("/bin/true");
     std::unique_ptr<TTranslateForm> form;
 
     Fixture(const QString& folder, const QString& setting) {
         LoadLanguageIn(folder, setting, 1033);
-        DataFolder = dataDir.path() + QLatin1Char('/');
+        dataFolder = dataDir.path() + QLatin1Char('/');
     }
     TTranslateForm& open() {
         LanguageHost host;
@@ -121,9 +122,10 @@ struct Fixture {
             if (!storeError.isEmpty()) throw plat::FileError(storeError);
             stored << f;
         };
-        host.endApplication = [this] { ++ended; };
         host.executablePath = executable;
+        host.dataFolder = dataFolder;
         form = std::make_unique<TTranslateForm>(host);
+        QObject::connect(form.get(), &TTranslateForm::restartStarted, [this] { ++ended; });
         form->show();
         return *form;
     }
@@ -137,7 +139,7 @@ struct Fixture {
         QVERIFY(at >= 0);
         form->ComboBox1->setCurrentIndex(at);
     }
-    QString script() const { return DataFolder + QStringLiteral("start.sh"); }
+    QString script() const { return dataFolder + QStringLiteral("start.sh"); }
 };
 
 // Pixel values only: a PNG read from disk carries a colour space, a drawn one not.
@@ -162,10 +164,7 @@ QImage onWhite(const QPixmap& pixmap) {
 class TestLanguage : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        ResetLanguage();
-        DataFolder.clear();
-    }
+    void cleanup() { ResetLanguage(); }
 
     // ---- opening ----
 
@@ -245,9 +244,8 @@ private slots:
     }
 
     void menuItemOpensAFreshModalWindow() {
-        plat::RecordingUserIO io;
-        plat::ScopedUserIO scoped(&io);
-        TAppForm form;
+        plat::InstalledRecorder io;
+        StartedForm form;
         LoadLanguageIn(kMixed, "German.lang.txt", 1033);  // after the form's own start-up
         QPointer<TTranslateForm> first;
         bool firstWasModal = false;
@@ -403,7 +401,7 @@ private slots:
         QCOMPARE(fx.io.started.size(), 1);
         QCOMPARE(fx.io.started[0].program, QStringLiteral("/bin/sh"));
         QCOMPARE(fx.io.started[0].args, QStringList{fx.script()});
-        QCOMPARE(fx.io.started[0].workDir, DataFolder);
+        QCOMPARE(fx.io.started[0].workDir, fx.dataFolder);
         QCOMPARE(fx.io.messages.size(), 1);  // the question only
         QVERIFY(!w.isVisible());
         QCOMPARE(fx.ended, 1);
@@ -505,7 +503,7 @@ private slots:
         const QString settingsError =
             QStringLiteral("Cannot create file \"/ro/settings.ini\". Permission denied");
         if (failure == "settings") fx.storeError = settingsError;
-        if (failure == "script") DataFolder = fx.dataDir.path() + "/missing/";
+        if (failure == "script") fx.dataFolder = fx.dataDir.path() + "/missing/";
         if (failure == "start") fx.io.startResult = false;
         TTranslateForm& w = fx.open();
         fx.choose("French");

@@ -12,11 +12,13 @@
 #include <QtTest>
 
 #include "core/i18n/catalogue.h"
+#include "core/platform/files.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/mainwindow/textfit.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
@@ -29,14 +31,13 @@ int headerPadding(const QHeaderView& h) {
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
 
 private slots:
-    void init() { io = plat::RecordingUserIO(); }
+    void init() { io.reset(); }
 
     void tablesKeepEqualWidthsWhenResized() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         part<QSplitter>(form, "Splitter2")->setSizes({100, 500});
@@ -46,7 +47,7 @@ private slots:
     }
 
     void progressBarSitsDirectlyAboveTheStatusBar() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         part<QProgressBar>(form, "ProgressBar1")->setVisible(true);
         QTRY_VERIFY(part<QProgressBar>(form, "ProgressBar1")->geometry().bottom() <
@@ -57,15 +58,15 @@ private slots:
     }
 
     void onlineHelpOpensTheHelpPage() {
-        TAppForm form;
+        StartedForm form;
         part<QAction>(form, "Help2")->trigger();
         QCOMPARE(io.openedUrls.size(), 1);
-        QCOMPARE(io.openedUrls[0].toString(), TAppForm::helpAddress("Loadrix"));
+        QCOMPARE(io.openedUrls[0].toString(), QStringLiteral("http://" LOADRIX_WEB_SITE "/help/loadrix/"));
         QCOMPARE(part<QAction>(form, "Help2")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void layoutFigures() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The client area below the menu bar.
@@ -97,7 +98,7 @@ private slots:
     }
     void textsFitInEveryLanguage() {
         QFETCH(QString, file);
-        TAppForm form;
+        StartedForm form;
         LoadLanguageIn(kShipped, file, 1033);
         form.applyCaptions();
         form.show();
@@ -160,7 +161,7 @@ private slots:
 
     // The header row is a fixed row: a click on it selects nothing.
     void headerClickSelectsNothing() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (QTableView* t : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
@@ -177,7 +178,7 @@ private slots:
     // A drag on the results list's header leaves the columns in their order;
     // a click still sorts.
     void resultsColumnsKeepTheirOrder() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QHeaderView* h = part<QTreeView>(form, "ListView1")->header();
@@ -200,6 +201,78 @@ private slots:
         QSignalSpy clicks(h, &QHeaderView::sectionClicked);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, centre(1));
         QCOMPARE(clicks.count(), 1);
+    }
+
+    // ---- creation ----
+
+    void scaleDimension_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("ppi");
+        QTest::addColumn<int>("scaled");
+        QTest::newRow("96") << 55 << 96 << 55;
+        QTest::newRow("144") << 55 << 144 << 83;
+        QTest::newRow("120 loads") << 55 << 120 << 69;
+        QTest::newRow("120 containers") << 85 << 120 << 106;
+    }
+    void scaleDimension() {
+        QFETCH(int, x);
+        QFETCH(int, ppi);
+        QFETCH(int, scaled);
+        QCOMPARE(TAppForm::ScaleDimensionAt(x, ppi), scaled);
+    }
+
+    void helpAddress_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("one word") << "Loadrix" << "http://" LOADRIX_WEB_SITE "/help/loadrix/";
+        QTest::newRow("words") << "Load Planner Pro" << "http://" LOADRIX_WEB_SITE "/help/load-planner-pro/";
+    }
+    void helpAddress() {
+        QFETCH(QString, product);
+        QFETCH(QString, address);
+        QCOMPARE(TAppForm::helpAddress(product), address);
+    }
+
+    // The window comes up complete: values, headers, captions, totals, filters.
+    void mainWindowCreation() {
+        StartedForm form;
+        QVERIFY2(io.messages.isEmpty(), qPrintable(io.messages.value(0).text));
+        QCOMPARE(form.windowTitle(), QStringLiteral("TORVANE - Loadrix"));
+        QCOMPARE(part<GridModel>(form, "S1Model")->header(4), QStringLiteral("Volume"));
+        QCOMPARE(part<GridModel>(form, "S2Model")->header(2), QStringLiteral("Load Limit"));
+        // Column widths for the design font, scaled to the font in use.
+        QCOMPARE(part<QTableView>(form, "S1")->columnWidth(0),
+                 textfit::scaledWidth(form.ScaleDimension(55), form.font()));
+        QCOMPARE(part<QTableView>(form, "S2")->columnWidth(0),
+                 textfit::scaledWidth(form.ScaleDimension(85), form.font()));
+        QCOMPARE(part<QMenu>(form, "File1")->title(), QStringLiteral("File"));
+        QCOMPARE(part<QAction>(form, "SendFeedback1")->text(), QStringLiteral("Send Feedback..."));
+        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
+        QCOMPARE(part<QToolButton>(form, "Button6")->toolTip(), QStringLiteral("Load"));
+        QCOMPARE(form.fileDialogs().openFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
+        QCOMPARE(form.fileDialogs().saveFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
+        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
+        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
+        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
+    }
+
+    // A settings file that cannot be read even after deleting it (a folder
+    // of that name): reported once, and start-up still completes.
+    void unreadableSettingsDoNotCutStartUpShort() {
+        const QString iniPath = plat::executableFolder() + "/settings.ini";
+        QFile::remove(iniPath);
+        QVERIFY(QDir().mkdir(iniPath));
+        {
+            StartedForm form;
+            QCOMPARE(io.messages.size(), 1);
+            QCOMPARE(io.messages[0].caption, QStringLiteral("Loadrix"));
+            QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
+            QVERIFY(form.context().settingsIni);
+            QCOMPARE(part<GridModel>(form, "S1Model")->header(0), QStringLiteral("Name"));
+            QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
+        }
+        QVERIFY(QDir().rmdir(iniPath));
     }
 };
 

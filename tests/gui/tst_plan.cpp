@@ -13,6 +13,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 QString fixture(const QString& name) {
@@ -55,12 +56,11 @@ bool catches(qint64 pid, int sig) {
 
 class TestPlan : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QTemporaryDir dir;
 
 private slots:
-    void init() { io = plat::RecordingUserIO(); }
+    void init() { io.reset(); }
 
     // The sample: an assignment that places every load once and keeps every
     // container within both of its limits.
@@ -262,7 +262,7 @@ private slots:
         const QList<QStringList> written = rowsOf(plat::readFileBytes(fromPlan));
         QVERIFY(written.size() > 1);
 
-        TAppForm form;
+        StartedForm form;
         for (const QStringList& row : written.mid(1))
             part<ResultsModel>(form, "Results")->addRow({row[0], row[1], row[2], row[3]});
         io.nextSaveFiles = {fromWindow};

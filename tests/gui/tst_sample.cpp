@@ -6,23 +6,25 @@
 #include <QtTest>
 
 #include "core/platform/locale.h"
+#include "core/platform/locale.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 class TestSample : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
-    QString sep() const { return QString(AppFormatSettings.decimalSeparator); }
+    plat::InstalledRecorder io;
+    // The separator start-up gives every window: the user's own.
+    QString sep() const { return QString(plat::systemFormatSettings().decimalSeparator); }
     QString num(QString s) const { return s.replace('.', sep()); }
 
 private slots:
     void initTestCase() { qInfo() << "decimal separator" << plat::defaultFormatSettings().decimalSeparator; }
 
     void fillsEmptyTables() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         form.Button3Click();
         QCOMPARE(form.BlockSayisi(), 18);
@@ -45,7 +47,7 @@ private slots:
     // In a window too narrow for the columns, both tables scroll toward
     // column 1 and show row 1 at the top.
     void scrollsToTheFirstWidthCell() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         form.resize(420, 400);
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -67,7 +69,7 @@ private slots:
     }
 
     void keepsRowsBelowTheExampleAndIsIdempotent() {
-        TAppForm form;
+        StartedForm form;
         for (int r = 1; r <= 30; ++r) {
             part<GridModel>(form, "S1Model")->setCell(0, r, QString("Old%1").arg(r));
             part<GridModel>(form, "S1Model")->setCell(4, r, "1");

@@ -17,30 +17,14 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/separatorguard.h"
+#include "support/startedform.h"
 
 using Cells = QList<QStringList>;
 
 namespace {
 
 const QString kData = QStringLiteral(LOADRIX_TEST_DATA "/exchange/");
-
-// The list and decimal separators of one test.
-class SeparatorGuard {
-public:
-    explicit SeparatorGuard(QChar list) : oldList_(ListSeparator), oldFormat_(AppFormatSettings) {
-        ListSeparator = list;
-        AppFormatSettings.listSeparator = list;
-        AppFormatSettings.decimalSeparator = QLatin1Char('.');
-    }
-    ~SeparatorGuard() {
-        ListSeparator = oldList_;
-        AppFormatSettings = oldFormat_;
-    }
-
-private:
-    QChar oldList_;
-    plat::FormatSettings oldFormat_;
-};
 
 // Every cell of a table.
 Cells cellsOf(const GridModel& m) {
@@ -102,8 +86,7 @@ bool dropOn(QTableView* table, const QMimeData* data) {
 
 class TestTableDrop : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QTemporaryDir dir;
 
     // Both tables hold something a drop could wrongly clear.
@@ -116,7 +99,7 @@ class TestTableDrop : public QObject {
     }
 
 private slots:
-    void init() { io = plat::RecordingUserIO(); }
+    void init() { io.reset(); }
     void cleanup() { ResetLanguage(); }
 
     // A dropped file gives what Open gives for it: cells, totals, messages.
@@ -138,18 +121,19 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QChar, separator);
         QFETCH(int, messages);
-        SeparatorGuard guard(separator);
         const QString path = kData + file;
 
-        TAppForm opened;
+        StartedForm opened;
+        SeparatorGuard openedSeparator(opened.context().formatSettings, separator);
         prefill(opened);
         io.nextOpenFiles = QStringList{path};
         loads ? opened.Button6Click() : opened.Button8Click();
         const Outcome byOpen = outcomeOf(opened, io);
         QCOMPARE(byOpen.messages.size(), messages);
 
-        io = plat::RecordingUserIO();
-        TAppForm dropped;
+        io.reset();
+        StartedForm dropped;
+        SeparatorGuard droppedSeparator(dropped.context().formatSettings, separator);
         prefill(dropped);
         const Outcome before = outcomeOf(dropped, io);
         std::unique_ptr<QMimeData> data(urlData({QUrl::fromLocalFile(path)}));
@@ -173,7 +157,6 @@ private slots:
     void otherDropsChangeNothing() {
         QFETCH(bool, loads);
         QFETCH(QString, kind);
-        SeparatorGuard guard(QLatin1Char(','));
         const QUrl a = QUrl::fromLocalFile(kData + "lineends-lf.csv");
         const QUrl b = QUrl::fromLocalFile(kData + "containers-fields.csv");
         auto data = std::make_unique<QMimeData>();
@@ -185,7 +168,8 @@ private slots:
         if (kind == "other host")
             data->setUrls({QUrl(QStringLiteral("file://server") + kData + "lineends-lf.csv")});
 
-        TAppForm form;
+        StartedForm form;
+        SeparatorGuard guard(form.context().formatSettings, QLatin1Char(','));
         prefill(form);
         const Outcome before = outcomeOf(form, io);
         QVERIFY(!dropOn(table(form, loads), data.get()));

@@ -8,6 +8,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 // Fills a grid from rows of cell texts starting at row 1.
@@ -24,8 +25,7 @@ GridCells cellsOf(int columns, const QList<QStringList>& rows) {
 
 class TestTables : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
 
 private slots:
     void entryRule() {
@@ -34,7 +34,7 @@ private slots:
             5,
             {{"A", "", "", "", "1"}, {" ", "", "", "", "2"}, {"", "", "", "", "4"}, {"D", "", "", "", "8"}});
         QCOMPARE(tables::entryCount(g), 2);
-        QCOMPARE(tables::totalBlockVolume(g, AppFormatSettings), 3.0);
+        QCOMPARE(tables::totalBlockVolume(g, plat::FormatSettings{}), 3.0);
         QCOMPARE(tables::entryCount(GridCells(3)), 0);
         GridCells full(3);
         for (int r = 1; r <= GridCells::kDataRows; ++r) full.ref(0, r) = "x";
@@ -106,7 +106,7 @@ private slots:
     // Typing 2, 0, 0 into an empty Width cell of a row with Length and Height
     // 100: the volume and the total follow every key.
     void volumeFollowsEveryKeystroke() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         GridModel& s1 = *part<GridModel>(form, "S1Model");
         s1.setCell(0, 1, "Box");
@@ -131,7 +131,7 @@ private slots:
     }
 
     void textTypedIntoVolumeIsReplaced() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         GridModel& s1 = *part<GridModel>(form, "S1Model");
         s1.setCell(0, 1, "Box");
@@ -148,7 +148,7 @@ private slots:
     }
 
     void containerEditsRefreshTheirTotal() {
-        TAppForm form;
+        StartedForm form;
         part<GridModel>(form, "S2Model")->setCell(0, 1, "K");
         part<GridModel>(form, "S2Model")
             ->setData(part<GridModel>(form, "S2Model")->index(0, 1), "10.5", Qt::EditRole);
@@ -156,7 +156,7 @@ private slots:
     }
 
     void clearEmptiesEveryRowAndCountsAsAChange() {
-        TAppForm form;
+        StartedForm form;
         for (int r = 1; r <= GridCells::kDataRows; ++r) {
             part<GridModel>(form, "S2Model")->setCell(0, r, "K");
             part<GridModel>(form, "S2Model")->setCell(1, r, "2");
@@ -176,7 +176,7 @@ private slots:
     }
 
     void everyWriterRaisesTheChangeCounter() {
-        TAppForm form;
+        StartedForm form;
         GridModel& s1 = *part<GridModel>(form, "S1Model");
         quint64 c = s1.changeCount();
         s1.setCell(0, 1, "A");

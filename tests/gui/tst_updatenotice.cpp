@@ -20,6 +20,7 @@
 #include "gui/online/newver.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 #include "testserver.h"
 
 namespace {
@@ -36,8 +37,7 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoi
 
 class TestUpdateNotice : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     TestServer server;
     std::mutex mutex;
     std::string answer;
@@ -51,13 +51,14 @@ class TestUpdateNotice : public QObject {
         const std::lock_guard<std::mutex> lock(mutex);
         return requests;
     }
-    static QSettings store() { return QSettings(QStringLiteral("TORVANE"), Md5Hex(AppTitle)); }
+    ProgramNames names;  // as start-up gives them
+    QSettings store() const { return QSettings(QStringLiteral("TORVANE"), Md5Hex(names.appTitle)); }
 
     // A notice as the checker timer makes it, for the version and address given.
-    static TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) {
+    TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) const {
         LatestVersion = version;
         LatestVersionURL = url;
-        return new TNewVer(mainWindow);
+        return new TNewVer(names.productName, mainWindow);
     }
 
 private slots:
@@ -69,11 +70,11 @@ private slots:
         });
         QVERIFY(server.start() > 0);
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
-        TAppForm settle;  // reads the version block and AppTitle
+        names = startApp()->names();  // the version block and the title
     }
 
     void init() {
-        io = plat::RecordingUserIO();
+        io.reset();
         ResetUpdateCheck();
         ResetLanguage();
         store().clear();
@@ -92,7 +93,7 @@ private slots:
     void notificationsOffEnablesTheItemUnchecked() {
         store().setValue("Settings/ShowUpdate", "0");
         store().sync();
-        TAppForm form;
+        StartedForm form;
         QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
@@ -103,7 +104,7 @@ private slots:
     }
 
     void newerVersionShowsTheNoticeOnce() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isEnabled());
@@ -113,14 +114,14 @@ private slots:
         TNewVer* first = NewVer;
         form.TimerCheckerTimer();  // a late tick changes nothing
         QCOMPARE(NewVer.data(), first);
-        QCOMPARE(NewVer->Label2->text(), "Click to download " + VersionInfo.ProductName + " 9.9");
+        QCOMPARE(NewVer->Label2->text(), "Click to download " + names.productName + " 9.9");
     }
 
     void importantNoticeComesFirst() {
         serve(
             "<version>9.9</version>\r\n<url>u</url>\r\n\r\n<result>1</result>\r\n\r\n"
             "<important><a href='x'>Please update</a></important>\r\n");
-        TAppForm form;
+        StartedForm form;
         QTRY_VERIFY_WITH_TIMEOUT(NewVer, 10000);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, QStringLiteral("<a href='x'>Please update</a>"));
@@ -129,7 +130,7 @@ private slots:
     }
 
     void itemWritesTheStateItShows() {
-        TAppForm form;
+        StartedForm form;
         QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
         for (const bool expected : {false, true, false}) {
             part<QAction>(form, "UpdateNotifications1")->trigger();
@@ -143,7 +144,7 @@ private slots:
         SilentListener silent;
         qputenv("LOADRIX_SERVICE_HOST", silent.host().toLatin1());
         {
-            TAppForm form;
+            StartedForm form;
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
             form.close();
@@ -168,7 +169,7 @@ private slots:
     }
 
     void neverTakesTheFocus() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -180,7 +181,7 @@ private slots:
     void linkTextWithoutLanguage() {
         std::unique_ptr<TNewVer> w(makeNotice("", ""));
         QCOMPARE(w->Label1->text(), QStringLiteral("UPDATE AVAILABLE"));
-        QCOMPARE(w->Label2->text(), "Click to download " + VersionInfo.ProductName + " ");
+        QCOMPARE(w->Label2->text(), "Click to download " + names.productName + " ");
     }
 
     void textsFitInEveryLanguage_data() {

@@ -16,6 +16,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
+#include "support/startedform.h"
 
 namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
@@ -23,8 +24,7 @@ const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
 
 class WindowShots : public QObject {
     Q_OBJECT
-    plat::RecordingUserIO io;
-    plat::ScopedUserIO scoped{&io};
+    plat::InstalledRecorder io;
     QString dir;
 
 private slots:
@@ -35,7 +35,7 @@ private slots:
     void cleanup() { ResetLanguage(); }
 
     void mainWindow() {
-        TAppForm form;
+        StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(dir + "/main-empty.png"));
@@ -58,7 +58,7 @@ private slots:
     void helpMenuAndNoAssignment() {
         QFETCH(QString, file);
         const QString code = QString::fromLatin1(QTest::currentDataTag());
-        TAppForm form;
+        StartedForm form;
         LoadLanguageIn(kShipped, file, 1033);
         form.applyCaptions();
         form.show();
@@ -97,7 +97,6 @@ private slots:
         LoadLanguageIn(kShipped, language + ".lang.txt", 1033);
         LanguageHost host;
         host.setLanguageFile = [](const QString&) {};
-        host.endApplication = [] {};
         host.executablePath = QStringLiteral("/bin/true");
         auto w = std::make_unique<TTranslateForm>(host);
         w->show();

@@ -20,13 +20,15 @@ int main(int argc, char* argv[]) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     const QString suffix = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
-    VersionInfo = plat::ReadVersionInfo(plat::executablePath());
+    const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
+    const ProgramNames names{version.ProductName, QStringLiteral("1.0"),
+                             version.CompanyName + QStringLiteral(" - ") + version.ProductName};
     const QStringList files{QString(), QStringLiteral("German.lang.txt"), QStringLiteral("French.lang.txt"),
                             QStringLiteral("Spanish.lang.txt"), QStringLiteral("Turkish.lang.txt")};
     for (const QString& file : files) {
         ResetLanguage();
         if (!file.isEmpty()) LoadLanguageIn(languages, file, 0);
-        auto* form = new TFeedbackForm;
+        auto* form = new TFeedbackForm(names);
         form->show();
         QTest::qWait(50);
         QTest::mouseClick(form->Panel5, Qt::LeftButton);

@@ -39,6 +39,18 @@ public:
     void beep() override { ++beeps; }
 };
 
+// A recorder installed as the user-interaction object for its lifetime: the
+// usual set-up of a window test.
+class InstalledRecorder : public RecordingUserIO {
+public:
+    InstalledRecorder() { setUserIO(this); }
+    ~InstalledRecorder() override { setUserIO(nullptr); }
+    InstalledRecorder(const InstalledRecorder&) = delete;
+    InstalledRecorder& operator=(const InstalledRecorder&) = delete;
+    // Forgets what was recorded and the answers prepared (a test's start).
+    void reset() { static_cast<RecordingUserIO&>(*this) = RecordingUserIO(); }
+};
+
 // Installs a recorder for the life of a scope.
 class ScopedUserIO {
 public:

@@ -1,24 +1,17 @@
-// Start-up values: version block, data folder, settings store, main window creation.
+// Start-up values: version block, data folder, settings store, the start-up steps.
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QMenu>
 #include <QProcess>
-#include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
 
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
+#include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 #include "core/platform/versioninfo.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
-#include "gui/mainwindow/textfit.h"
-#include "support/formparts.h"
-#include "support/recordinguserio.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -203,28 +196,6 @@ private slots:
         QCOMPARE(::errorBoxText(message), shown);
     }
 
-    void scaleDimension_data() {
-        QTest::addColumn<int>("x");
-        QTest::addColumn<int>("ppi");
-        QTest::addColumn<int>("scaled");
-        QTest::newRow("96") << 55 << 96 << 55;
-        QTest::newRow("144") << 55 << 144 << 83;
-        QTest::newRow("120 loads") << 55 << 120 << 69;
-        QTest::newRow("120 containers") << 85 << 120 << 106;
-    }
-    void scaleDimension() {
-        QFETCH(int, x);
-        QFETCH(int, ppi);
-        QFETCH(int, scaled);
-        QCOMPARE(TAppForm::ScaleDimensionAt(x, ppi), scaled);
-    }
-
-    void helpAddress() {
-        QVERIFY(TAppForm::helpAddress("Loadrix").startsWith("http://"));
-        QVERIFY(TAppForm::helpAddress("Loadrix").endsWith("/help/loadrix/"));
-        QVERIFY(TAppForm::helpAddress("Load Planner Pro").endsWith("/help/load-planner-pro/"));
-    }
-
     // Answered before any window exists: an unusable display platform does
     // not matter, and the version is the one in the version block.
     void informationalOptions_data() {
@@ -255,55 +226,45 @@ private slots:
         QCOMPARE(p.readAllStandardError(), QByteArray());
     }
 
-    // The window comes up complete: values, headers, captions, totals, filters.
-    void mainWindowCreation() {
-        plat::RecordingUserIO io;
-        plat::ScopedUserIO scoped(&io);
-        TAppForm form;
-        QVERIFY2(io.messages.isEmpty(), qPrintable(io.messages.value(0).text));
-        QCOMPARE(AppTitle, QStringLiteral("TORVANE - Loadrix"));
-        QCOMPARE(form.windowTitle(), AppTitle);
-        QCOMPARE(DataFolder, plat::executableFolder() + "/");
-        QVERIFY(SettingsIni);
-        QCOMPARE(part<GridModel>(form, "S1Model")->header(4), QStringLiteral("Volume"));
-        QCOMPARE(part<GridModel>(form, "S2Model")->header(2), QStringLiteral("Load Limit"));
-        // Column widths for the design font, scaled to the font in use.
-        QCOMPARE(part<QTableView>(form, "S1")->columnWidth(0),
-                 textfit::scaledWidth(form.ScaleDimension(55), form.font()));
-        QCOMPARE(part<QTableView>(form, "S2")->columnWidth(0),
-                 textfit::scaledWidth(form.ScaleDimension(85), form.font()));
-        QCOMPARE(part<QMenu>(form, "File1")->title(), QStringLiteral("File"));
-        QCOMPARE(part<QAction>(form, "SendFeedback1")->text(), QStringLiteral("Send Feedback..."));
-        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
-        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
-        QCOMPARE(part<QToolButton>(form, "Button6")->toolTip(), QStringLiteral("Load"));
-        QCOMPARE(form.OpenDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
-        QCOMPARE(form.SaveDialogFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
-        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
-        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
-        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
+
+    // The values of a start like the program's: nothing reported, and every
+    // value there for the windows.
+    void startupValues() {
+        QStringList reported;
+        const auto context = runStartup(StartupPaths::ofThisProgram(),
+                                        [&reported](const QString& message) { reported << message; });
+        QVERIFY2(reported.isEmpty(), qPrintable(reported.value(0)));
+        QVERIFY(context->errors.isEmpty());
+        QCOMPARE(context->appTitle, QStringLiteral("TORVANE - Loadrix"));
+        QCOMPARE(context->names().productName, QStringLiteral("Loadrix"));
+        QCOMPARE(context->shortVersion, shortVersionOf(plat::ReadFixedFileVersion(plat::executablePath())));
+        QCOMPARE(context->dataFolder, plat::executableFolder() + "/");
+        QVERIFY(context->settingsIni);
+        QCOMPARE(context->settingsIni->fileName(), context->dataFolder + "settings.ini");
     }
 
-    // A settings file that cannot be read even after deleting it (a folder
-    // of that name): reported once, and start-up still completes.
-    void unreadableSettingsDoNotCutStartUpShort() {
+    // A settings file that cannot be read even after deleting it (a folder of
+    // that name), an executable without a version block: each is reported once,
+    // when it happens, and start-up still completes with every value.
+    void failuresComeBackAsValues() {
         const QString iniPath = plat::executableFolder() + "/settings.ini";
         QFile::remove(iniPath);
         QVERIFY(QDir().mkdir(iniPath));
-        plat::RecordingUserIO io;
-        plat::ScopedUserIO scoped(&io);
-        {
-            TAppForm form;
-            QCOMPARE(io.messages.size(), 1);
-            QCOMPARE(io.messages[0].caption, QStringLiteral("Loadrix"));
-            QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
-            QVERIFY(SettingsIni);
-            QCOMPARE(part<GridModel>(form, "S1Model")->header(0), QStringLiteral("Name"));
-            QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
-        }
+        StartupPaths paths = StartupPaths::ofThisProgram();
+        paths.executable = QStringLiteral("/nonexistent/loadrix");
+        QStringList reported;
+        const auto context =
+            runStartup(paths, [&reported](const QString& message) { reported << message; });
         QVERIFY(QDir().rmdir(iniPath));
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(context->errors, reported);
+        QVERIFY(reported[0].startsWith(QStringLiteral("System Error.  Code: 2.")));
+        QCOMPARE(context->shortVersion, QStringLiteral("0.0"));
+        QCOMPARE(context->appTitle, QStringLiteral(" - "));
+        QVERIFY(context->settingsIni);
+        QCOMPARE(context->formatSettings.listSeparator, plat::systemFormatSettings().listSeparator);
     }
 };
 
-QTEST_MAIN(TestStartup)
+QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,0 +1,24 @@
+#pragma once
+// Test support: the main window as the program starts it.
+#include <memory>
+
+#include "core/startup.h"
+#include "gui/mainwindow/appform.h"
+
+// Start-up as app/main.cpp runs it for this executable, its failures shown
+// through the user-interaction object (a test's recorder, when installed).
+std::unique_ptr<AppContext> startApp();
+
+namespace support_detail {
+// Holds the values so that they are made before the window and outlive it.
+struct StartedValues {
+    std::unique_ptr<AppContext> startedValues = startApp();
+};
+}  // namespace support_detail
+
+// The main window over values of its own, made by start-up as the program
+// makes them; the values live as long as the window.
+class StartedForm : private support_detail::StartedValues, public TAppForm {
+public:
+    explicit StartedForm(QWidget* parent = nullptr) : TAppForm(*startedValues, parent) {}
+};

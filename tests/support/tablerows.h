@@ -1,0 +1,44 @@
+#pragma once
+// Test support: tables written as lists of rows, and the grids they make.
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include "core/planning/gridcells.h"
+#include "core/planning/tables.h"
+
+struct Load {
+    QString name, volume;
+};
+struct Box {
+    QString name, limit, count;  // volume limit, load limit
+};
+using Loads = QList<Load>;
+using Boxes = QList<Box>;
+Q_DECLARE_METATYPE(Loads)
+Q_DECLARE_METATYPE(Boxes)
+
+// The load table: names and volumes from row 1 (no dimensions).
+inline GridCells loadCells(const Loads& loads) {
+    GridCells g(tables::kBlockColumns);
+    int r = 1;
+    for (const Load& l : loads) {
+        g.ref(tables::kBlockName, r) = l.name;
+        g.ref(tables::kVolume, r) = l.volume;
+        ++r;
+    }
+    return g;
+}
+
+// The container table from row 1.
+inline GridCells boxCells(const Boxes& boxes) {
+    GridCells g(tables::kContainerColumns);
+    int r = 1;
+    for (const Box& b : boxes) {
+        g.ref(tables::kContainerName, r) = b.name;
+        g.ref(tables::kVolumeLimit, r) = b.limit;
+        g.ref(tables::kLoadLimit, r) = b.count;
+        ++r;
+    }
+    return g;
+}
