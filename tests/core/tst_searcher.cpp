@@ -10,6 +10,7 @@
 #include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
 #include "tests/support/literalsearch.h"
+#include "tests/support/conversionerrors.h"
 
 namespace {
 
@@ -223,18 +224,7 @@ private slots:
     }
 
     void conversionErrors_data() {
-        QTest::addColumn<QString>("limit");
-        QTest::addColumn<QString>("count");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty load limit") << "5"
-                                          << ""
-                                          << "'' is not a valid integer value";
-        QTest::newRow("word as volume limit") << "five"
-                                              << "1"
-                                              << "'five' is not a valid floating point value";
-        QTest::newRow("negative load limit") << "5"
-                                             << "-1"
-                                             << "Range check error";
+        addConversionErrorRows();
     }
     // A container limit that does not convert ends the search with the
     // runtime's message, from the sampler and from the pool alike.

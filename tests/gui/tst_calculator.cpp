@@ -11,59 +11,13 @@
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
+#include "support/tablerows.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
-
-struct Load {
-    QString name, volume;
-};
-struct Box {
-    QString name, limit, count;
-};
-Q_DECLARE_METATYPE(QList<Load>)
-Q_DECLARE_METATYPE(QList<Box>)
+#include "support/conversionerrors.h"
 
 namespace {
-
-GridCells loadCells(const QList<Load>& loads) {
-    GridCells g(tables::kBlockColumns);
-    int r = 1;
-    for (const Load& l : loads) {
-        g.ref(tables::kBlockName, r) = l.name;
-        g.ref(tables::kVolume, r) = l.volume;
-        ++r;
-    }
-    return g;
-}
-
-GridCells boxCells(const QList<Box>& boxes) {
-    GridCells g(tables::kContainerColumns);
-    int r = 1;
-    for (const Box& b : boxes) {
-        g.ref(tables::kContainerName, r) = b.name;
-        g.ref(tables::kVolumeLimit, r) = b.limit;
-        g.ref(tables::kLoadLimit, r) = b.count;
-        ++r;
-    }
-    return g;
-}
-
-void fill(TAppForm& form, const QList<Load>& loads, const QList<Box>& boxes) {
-    int r = 1;
-    for (const Load& l : loads) {
-        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r, l.name);
-        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r, l.volume);
-        ++r;
-    }
-    r = 1;
-    for (const Box& b : boxes) {
-        part<GridModel>(form, "S2Model")->setCell(tables::kContainerName, r, b.name);
-        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, r, b.limit);
-        part<GridModel>(form, "S2Model")->setCell(tables::kLoadLimit, r, b.count);
-        ++r;
-    }
-}
 
 // Runs one calculation to its end from a click on the real button.
 void calculate(TAppForm& form) {
@@ -129,8 +83,8 @@ private slots:
         for (std::uint64_t seed = 1; seed <= 40; ++seed) {
             std::mt19937 gen{unsigned(seed)};
             const int L = 1 + int(gen() % 60), C = 1 + int(gen() % 8);
-            QList<Load> loads;
-            QList<Box> boxes;
+            Loads loads;
+            Boxes boxes;
             for (int i = 0; i < L; ++i) loads.append({QString("L%1").arg(i), QString::number(gen() % 10)});
             for (int i = 0; i < C; ++i)
                 boxes.append(
@@ -157,24 +111,24 @@ private slots:
     // The limits hold with equality: an exact fit in volume or count is
     // placed, one unit over never completes, whatever the draws.
     void kernelLimitsAtTheEdge_data() {
-        QTest::addColumn<QList<Load>>("loads");
-        QTest::addColumn<QList<Box>>("boxes");
+        QTest::addColumn<Loads>("loads");
+        QTest::addColumn<Boxes>("boxes");
         QTest::addColumn<bool>("completes");
         QTest::newRow("volume fits exactly")
-            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "3"}} << QList<Box>{{"K", "6", "9"}} << true;
+            << Loads{{"A", "1"}, {"B", "2"}, {"C", "3"}} << Boxes{{"K", "6", "9"}} << true;
         QTest::newRow("volume one unit over")
-            << QList<Load>{{"A", "1"}, {"B", "2"}, {"C", "4"}} << QList<Box>{{"K", "6", "9"}} << false;
+            << Loads{{"A", "1"}, {"B", "2"}, {"C", "4"}} << Boxes{{"K", "6", "9"}} << false;
         QTest::newRow("count fits exactly")
-            << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}} << QList<Box>{{"K", "9", "3"}} << true;
-        QTest::newRow("count one unit over") << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}}
-                                             << QList<Box>{{"K", "9", "3"}} << false;
+            << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}} << Boxes{{"K", "9", "3"}} << true;
+        QTest::newRow("count one unit over") << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}}
+                                             << Boxes{{"K", "9", "3"}} << false;
         QTest::newRow("two containers filled exactly")
-            << QList<Load>{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
-            << QList<Box>{{"K", "5", "2"}, {"L", "4", "1"}} << true;
+            << Loads{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
+            << Boxes{{"K", "5", "2"}, {"L", "4", "1"}} << true;
     }
     void kernelLimitsAtTheEdge() {
-        QFETCH(QList<Load>, loads);
-        QFETCH(QList<Box>, boxes);
+        QFETCH(Loads, loads);
+        QFETCH(Boxes, boxes);
         QFETCH(bool, completes);
         FixedTableSource src(loadCells(loads), boxCells(boxes));
         const int L = int(loads.size()), C = int(boxes.size());
@@ -227,22 +181,22 @@ private slots:
     }
 
     void refusals_data() {
-        QTest::addColumn<QList<Load>>("loads");
-        QTest::addColumn<QList<Box>>("boxes");
+        QTest::addColumn<Loads>("loads");
+        QTest::addColumn<Boxes>("boxes");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("no loads") << QList<Load>{} << QList<Box>{{"K", "3", "3"}} << "Please add loads!";
-        QTest::newRow("no containers") << QList<Load>{{"A", "1"}} << QList<Box>{} << "Please add containers!";
+        QTest::newRow("no loads") << Loads{} << Boxes{{"K", "3", "3"}} << "Please add loads!";
+        QTest::newRow("no containers") << Loads{{"A", "1"}} << Boxes{} << "Please add containers!";
         QTest::newRow("volume 10 against 9.99")
-            << QList<Load>{{"A", "6"}, {"B", "4"}} << QList<Box>{{"K", "5", "5"}, {"L", "4.99", "5"}}
+            << Loads{{"A", "6"}, {"B", "4"}} << Boxes{{"K", "5", "5"}, {"L", "4.99", "5"}}
             << "Insufficient container volume!";
         QTest::newRow("load limit 2 for 3 loads")
-            << QList<Load>{{"A", "1"}, {"B", "1"}, {"C", "1"}} << QList<Box>{{"K", "3", "2"}}
+            << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}} << Boxes{{"K", "3", "2"}}
             << "Insufficient load limit!";
     }
     // A refused calculation shows its warning and changes nothing else.
     void refusals() {
-        QFETCH(QList<Load>, loads);
-        QFETCH(QList<Box>, boxes);
+        QFETCH(Loads, loads);
+        QFETCH(Boxes, boxes);
         QFETCH(QString, warning);
         StartedForm form;
         form.setStatusText(0, "before");
@@ -270,18 +224,7 @@ private slots:
     // Conversion errors in a counted container row end the calculation with
     // the runtime's message and bring the window back to idle.
     void conversionErrors_data() {
-        QTest::addColumn<QString>("limit");
-        QTest::addColumn<QString>("count");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty load limit") << "5"
-                                          << ""
-                                          << "'' is not a valid integer value";
-        QTest::newRow("word as volume limit") << "five"
-                                              << "1"
-                                              << "'five' is not a valid floating point value";
-        QTest::newRow("negative load limit") << "5"
-                                             << "-1"
-                                             << "Range check error";
+        addConversionErrorRows();
     }
     void conversionErrors() {
         QFETCH(QString, limit);

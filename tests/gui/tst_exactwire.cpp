@@ -23,26 +23,14 @@
 #include "gui/platform/userio.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
+#include "support/tablerows.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 
-using Loads = QList<QPair<QString, QString>>;  // name, volume
-using Boxes = QList<std::array<QString, 3>>;   // name, volume limit, load limit
-Q_DECLARE_METATYPE(Loads)
-Q_DECLARE_METATYPE(Boxes)
 
 namespace {
 
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
-
-void fill(TAppForm& form, const Loads& loads, const Boxes& boxes) {
-    for (int r = 0; r < loads.size(); ++r) {
-        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r + 1, loads[r].first);
-        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r + 1, loads[r].second);
-    }
-    for (int r = 0; r < boxes.size(); ++r)
-        for (int c = 0; c < 3; ++c) part<GridModel>(form, "S2Model")->setCell(c, r + 1, boxes[r][size_t(c)]);
-}
 
 // Ten containers of 100 with room for three loads each, and thirty loads
 // that fill them only as these ten triples: one arrangement in a vast number.
@@ -88,8 +76,8 @@ void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
         sum[box] = row[2].toDouble() + sum[box];
     }
     for (const auto& b : boxes) {
-        QVERIFY2(count.value(b[0]) <= b[2].toInt(), qPrintable(b[0]));
-        QVERIFY2(sum.value(b[0]) <= b[1].toDouble(), qPrintable(b[0]));
+        QVERIFY2(count.value(b.name) <= b.count.toInt(), qPrintable(b.name));
+        QVERIFY2(sum.value(b.name) <= b.limit.toDouble(), qPrintable(b.name));
     }
     for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows())
         QCOMPARE(row[3].toDouble(), sum.value(row[0]));
@@ -122,14 +110,7 @@ private slots:
         Boxes boxes;
         tightTable(loads, boxes);
         {
-            GridCells s1(tables::kBlockColumns), s2(tables::kContainerColumns);
-            for (int r = 0; r < loads.size(); ++r) {
-                s1.ref(tables::kBlockName, r + 1) = loads[r].first;
-                s1.ref(tables::kVolume, r + 1) = loads[r].second;
-            }
-            for (int r = 0; r < boxes.size(); ++r)
-                for (int c = 0; c < 3; ++c) s2.ref(c, r + 1) = boxes[r][size_t(c)];
-            FixedTableSource src(s1, s2);
+            FixedTableSource src(loadCells(loads), boxCells(boxes));
             SearchSampler sampler(src, plat::FormatSettings{}, 12345);
             for (int a = 0; a < 200000; ++a) QVERIFY(!sampler.attempt(30, 10));
         }
@@ -143,7 +124,7 @@ private slots:
         QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 30);
         verifyRowsWithinLimits(form, boxes);
         QStringList names = resultColumn(form, 1), expected;
-        for (const auto& l : loads) expected.append(l.first);
+        for (const auto& l : loads) expected.append(l.name);
         names.sort();
         expected.sort();
         QCOMPARE(names, expected);

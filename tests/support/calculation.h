@@ -5,9 +5,11 @@
 #include <QStringList>
 
 #include "core/planning/exactrace.h"
+#include "core/planning/grid.h"
 #include "core/planning/results.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
+#include "support/tablerows.h"
 
 // The random attempts alone, as without the exact search: the menu's switch
 // for this window only; the settings file is left alone.
@@ -21,4 +23,24 @@ inline QStringList resultColumn(const TAppForm& form, int c) {
     QStringList out;
     for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
     return out;
+}
+
+// Writes the rows into the window's tables from row 1, as typing would
+// leave them (loads: names and volumes only).
+inline void fill(TAppForm& form, const Loads& loads, const Boxes& boxes) {
+    auto* s1 = part<GridModel>(form, "S1Model");
+    auto* s2 = part<GridModel>(form, "S2Model");
+    int r = 1;
+    for (const Load& l : loads) {
+        s1->setCell(tables::kBlockName, r, l.name);
+        s1->setCell(tables::kVolume, r, l.volume);
+        ++r;
+    }
+    r = 1;
+    for (const Box& b : boxes) {
+        s2->setCell(tables::kContainerName, r, b.name);
+        s2->setCell(tables::kVolumeLimit, r, b.limit);
+        s2->setCell(tables::kLoadLimit, r, b.count);
+        ++r;
+    }
 }
