@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/config.h"
 #include "core/platform/files.h"
 
 namespace about {

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include "core/config.h"
+
 namespace {
 // The scrambling's multiplier and increment (any fixed pair works, the same
 // in both directions).

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/config.h"
+
 namespace {
 
 void ensureCurl() {

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/config.h"
+
 namespace plat {
 
 QString executablePath() {

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/config.h"
 #include "core/i18n/catalogue.h"
 #include "core/i18n/restart.h"
 #include "core/platform/rtlerror.h"

@@ -25,14 +25,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/config.h"
 #include "core/i18n/catalogue.h"
 #include "core/online/checker.h"
 #include "core/planning/calculator.h"
 #include "core/planning/exactrace.h"
 #include "core/planning/sample.h"
 #include "core/planning/tables.h"
-#include "core/platform/locale.h"
 #include "core/platform/files.h"
+#include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 #include "gui/about/aboutbox.h"
 #include "gui/exchange/commands.h"

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/config.h"
 #include "core/online/clientinfo.h"
 #include "core/online/webrequest.h"
 #include "testcert.h"

@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/config.h"
 #include "core/i18n/catalogue.h"
 #include "core/i18n/qttranslations.h"
 #include "core/i18n/restart.h"

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "core/config.h"
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
