@@ -58,7 +58,8 @@ void tickAtScale(int ticks, qreal dpr, QSize imageSize = {}) {
     report(label, ms);
 }
 
-const ProgramNames kNames{QStringLiteral("Loadrix"), QStringLiteral("1.0"), QStringLiteral("TORVANE - Loadrix")};
+const ProgramNames kNames{QStringLiteral("Loadrix"), QStringLiteral("1.0"),
+                          QStringLiteral("TORVANE - Loadrix")};
 
 int tick(int ticks) {
     tickAtScale(ticks, 1.0);

@@ -9,7 +9,6 @@
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 
-
 QString shortVersionOf(const plat::FixedFileVersion& v) {
     return QStringLiteral("%1.%2").arg(v.major()).arg(v.minor());
 }

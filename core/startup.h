@@ -23,7 +23,7 @@ struct AppContext {
     QString appTitle;      // "<company> - <product>"
     QString dataFolder;    // the folder of settings.ini; always ends in a path separator
     std::unique_ptr<plat::MemIniFile> settingsIni;  // never null after start-up
-    plat::FormatSettings formatSettings;             // the user's number format and list separator
+    plat::FormatSettings formatSettings;            // the user's number format and list separator
 
     // The failures start-up reported, in order (each also went to onError).
     QStringList errors;

@@ -34,9 +34,8 @@ QString askFile(TableHost& host, bool save) {
     QString& last = save ? dialogs.saveFile : dialogs.openFile;
     request.initialFile = last;
     request.confirmOverwrite = save;
-    const QString file =
-        save ? plat::userIO().saveFileName(host.dialogParent(), request)
-             : plat::userIO().openFileName(host.dialogParent(), request);
+    const QString file = save ? plat::userIO().saveFileName(host.dialogParent(), request)
+                              : plat::userIO().openFileName(host.dialogParent(), request);
     if (!file.isEmpty()) last = file;
     return file;
 }

@@ -783,7 +783,7 @@ void TAppForm::ExactSearch1Click() {
     const bool on = ExactSearch1->isChecked();
     ExactSearchOn.store(on);
     context_.settingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("ExactSearch"),
-                             on ? QStringLiteral("1") : QStringLiteral("0"));
+                                      on ? QStringLiteral("1") : QStringLiteral("0"));
     try {
         context_.settingsIni->updateFile();
     } catch (const plat::RtlError&) {

@@ -116,8 +116,8 @@ void TNewVer::FormCreate() {
     }
     rest_ = geometry();
     Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
-    Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') +
-                    productName_ + QLatin1Char(' ') + LatestVersion);
+    Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') + productName_ +
+                    QLatin1Char(' ') + LatestVersion);
     // Texts of every language must be whole: a heading wider than its label
     // gets a smaller font rather than being cut.
     QFont f = Label1->font();

@@ -9,8 +9,8 @@
 #include "core/planning/searchsampler.h"
 #include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
-#include "tests/support/literalsearch.h"
 #include "tests/support/conversionerrors.h"
+#include "tests/support/literalsearch.h"
 
 namespace {
 
@@ -223,9 +223,7 @@ private slots:
         }
     }
 
-    void conversionErrors_data() {
-        addConversionErrorRows();
-    }
+    void conversionErrors_data() { addConversionErrorRows(); }
     // A container limit that does not convert ends the search with the
     // runtime's message, from the sampler and from the pool alike.
     void conversionErrors() {

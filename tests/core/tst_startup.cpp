@@ -226,7 +226,6 @@ private slots:
         QCOMPARE(p.readAllStandardError(), QByteArray());
     }
 
-
     // The values of a start like the program's: nothing reported, and every
     // value there for the windows.
     void startupValues() {
@@ -253,8 +252,7 @@ private slots:
         StartupPaths paths = StartupPaths::ofThisProgram();
         paths.executable = QStringLiteral("/nonexistent/loadrix");
         QStringList reported;
-        const auto context =
-            runStartup(paths, [&reported](const QString& message) { reported << message; });
+        const auto context = runStartup(paths, [&reported](const QString& message) { reported << message; });
         QVERIFY(QDir().rmdir(iniPath));
         QCOMPARE(reported.size(), 2);
         QCOMPARE(context->errors, reported);

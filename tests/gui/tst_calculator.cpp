@@ -11,11 +11,11 @@
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
-#include "support/tablerows.h"
+#include "support/conversionerrors.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
-#include "support/conversionerrors.h"
+#include "support/tablerows.h"
 
 namespace {
 
@@ -120,11 +120,10 @@ private slots:
             << Loads{{"A", "1"}, {"B", "2"}, {"C", "4"}} << Boxes{{"K", "6", "9"}} << false;
         QTest::newRow("count fits exactly")
             << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}} << Boxes{{"K", "9", "3"}} << true;
-        QTest::newRow("count one unit over") << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}}
-                                             << Boxes{{"K", "9", "3"}} << false;
-        QTest::newRow("two containers filled exactly")
-            << Loads{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
-            << Boxes{{"K", "5", "2"}, {"L", "4", "1"}} << true;
+        QTest::newRow("count one unit over")
+            << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}, {"D", "1"}} << Boxes{{"K", "9", "3"}} << false;
+        QTest::newRow("two containers filled exactly") << Loads{{"A", "2.5"}, {"B", "2.5"}, {"C", "4"}}
+                                                       << Boxes{{"K", "5", "2"}, {"L", "4", "1"}} << true;
     }
     void kernelLimitsAtTheEdge() {
         QFETCH(Loads, loads);
@@ -189,9 +188,8 @@ private slots:
         QTest::newRow("volume 10 against 9.99")
             << Loads{{"A", "6"}, {"B", "4"}} << Boxes{{"K", "5", "5"}, {"L", "4.99", "5"}}
             << "Insufficient container volume!";
-        QTest::newRow("load limit 2 for 3 loads")
-            << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}} << Boxes{{"K", "3", "2"}}
-            << "Insufficient load limit!";
+        QTest::newRow("load limit 2 for 3 loads") << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}}
+                                                  << Boxes{{"K", "3", "2"}} << "Insufficient load limit!";
     }
     // A refused calculation shows its warning and changes nothing else.
     void refusals() {
@@ -223,9 +221,7 @@ private slots:
 
     // Conversion errors in a counted container row end the calculation with
     // the runtime's message and bring the window back to idle.
-    void conversionErrors_data() {
-        addConversionErrorRows();
-    }
+    void conversionErrors_data() { addConversionErrorRows(); }
     void conversionErrors() {
         QFETCH(QString, limit);
         QFETCH(QString, count);

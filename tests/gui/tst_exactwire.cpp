@@ -23,10 +23,9 @@
 #include "gui/platform/userio.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
-#include "support/tablerows.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
-
+#include "support/tablerows.h"
 
 namespace {
 

@@ -919,7 +919,8 @@ void TestExchange::roundTrip_data() {
 void TestExchange::roundTrip() {
     QFETCH(QChar, separator);
     QFETCH(bool, loads);
-    SeparatorGuard guard(form->context().formatSettings, separator, separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.'));
+    SeparatorGuard guard(form->context().formatSettings, separator,
+                         separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.'));
     const QStringList texts = {
         QStringLiteral("plain"),
         QStringLiteral("with, comma"),

@@ -225,8 +225,10 @@ private slots:
     void helpAddress_data() {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("address");
-        QTest::newRow("one word") << "Loadrix" << "http://" LOADRIX_WEB_SITE "/help/loadrix/";
-        QTest::newRow("words") << "Load Planner Pro" << "http://" LOADRIX_WEB_SITE "/help/load-planner-pro/";
+        QTest::newRow("one word") << "Loadrix"
+                                  << "http://" LOADRIX_WEB_SITE "/help/loadrix/";
+        QTest::newRow("words") << "Load Planner Pro"
+                               << "http://" LOADRIX_WEB_SITE "/help/load-planner-pro/";
     }
     void helpAddress() {
         QFETCH(QString, product);

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "core/platform/locale.h"
-#include "core/platform/locale.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
