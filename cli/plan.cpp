@@ -12,11 +12,10 @@
 #include "core/exchange/csv.h"
 #include "core/exchange/tablefile.h"
 #include "core/planning/checks.h"
-#include "core/planning/exactrace.h"
 #include "core/planning/gridcells.h"
 #include "core/planning/listing.h"
+#include "core/planning/planrace.h"
 #include "core/planning/searchkernel.h"
-#include "core/planning/searchpool.h"
 #include "core/planning/tables.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
@@ -122,47 +121,40 @@ int run(const plan::Options& options) {
     const auto L = std::int32_t(tables::entryCount(loads));
     const auto C = std::int32_t(tables::entryCount(containers));
     // The window's search: attempts on every core, or on one searcher when a
-    // seed is given, so that the run can be repeated exactly.
-    SearchPool::Options poolOptions;
-    poolOptions.searchers = options.seed ? 1 : 0;
-    poolOptions.lowPriority = false;  // the planner is the job in the foreground
-    poolOptions.stopFlag = &interrupted;
-    SearchPool pool(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
-                    poolOptions);
-    const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
+    // seed is given, so that the run can be repeated exactly; the exact search
+    // joins when they have not succeeded quickly, as in the window.
     Progress progress;
-    // The exact search joins when the attempts have not succeeded quickly;
-    // the first of the two to finish decides, as in the window.
-    ExactRace exact(L, C, fs, {.enabled = options.exact, .stopFlag = &interrupted, .exact = {}});
-    exact.setTables(loads, containers);
-    pool.start();
-    while (!pool.wait(std::chrono::milliseconds(50))) {
-        if (deadline.hasExpired() || exact.poll()) pool.stop();
-        progress.update(pool.attemptsStarted());
+    PlanRace race(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
+                  {.searchers = options.seed ? 1 : 0,
+                   .lowPriority = false,  // the planner is the job in the foreground
+                   .stopFlag = &interrupted,
+                   .exact = options.exact,
+                   .deadline = QDeadlineTimer(qint64(options.timeLimitSeconds * 1000.0))});
+    race.start();
+    while (!race.waitForAttempts(std::chrono::milliseconds(50))) {
+        race.poll();
+        progress.update(race.attemptsStarted());
     }
-    SearchOutcome found = pool.outcome();
-    exact.cancel();
+    const PlanRace::Outcome outcome = race.finish();
     progress.finish();
-    if (const ExactResult* verdict = exact.decided(); verdict && !found.complete) {
-        if (verdict->outcome == ExactOutcome::Found) {
-            found = exact.listing();
-        } else if (verdict->outcome == ExactOutcome::Impossible) {
+    // Only a complete plan is written: a script must not take an incomplete one for one.
+    switch (outcome.decider) {
+        case PlanRace::Decider::CompleteAttempt:
+        case PlanRace::Decider::ExactFound:
+            break;
+        case PlanRace::Decider::ExactImpossible:
             sayLine(QString::fromLatin1(NoAssignmentStatusText));
-            sayLine(exact.reasonText([](const QString& text) { return text; }));
+            sayLine(race.reason());
             return plan::ExitImpossible;
-        }
-    }
-    const bool complete = found.complete;
-    if (!complete) {
-        // An incomplete plan is not written: a script must not take it for one.
-        if (interrupted.load())
+        case PlanRace::Decider::Stopped:
             sayLine(QStringLiteral("Operation STOPPED!"));
-        else
+            return plan::ExitNoPlan;
+        case PlanRace::Decider::Deadline:
             sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
-        return plan::ExitNoPlan;
+            return plan::ExitNoPlan;
     }
 
-    const planning::Listing listing = planning::listAssignment(found.containers, C, containers, fs);
+    const planning::Listing listing = planning::listAssignment(outcome.listing.containers, C, containers, fs);
     const QByteArray bytes = exchange::csvFileBytes(
         exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
     if (options.outputPath.isEmpty()) {

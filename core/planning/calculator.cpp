@@ -1,14 +1,12 @@
 #include "core/planning/calculator.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include "core/i18n/catalogue.h"
 #include "core/planning/calculatorview.h"
 #include "core/planning/checks.h"
-#include "core/planning/exactrace.h"
 #include "core/planning/listing.h"
-#include "core/planning/searchpool.h"
+#include "core/planning/planrace.h"
 #include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
 
@@ -137,21 +135,17 @@ void TCalculator::CalculateNow() {
     // failure from here on shows them before its warning.
     busyPending_ = true;
 
-    // The attempts run on the searcher threads; this thread only hands them
-    // the tables again when they changed (one hand-over) and waits.
-    SearchPool pool(L, C, source.loads(), source.containers(), fs_, seed_, {.stopFlag = &StopRequested});
-    // [exact search] Joins the attempts when they have not succeeded
-    // within its delay; the first of the two to finish decides.
-    ExactRace exact(L, C, fs_, {.enabled = ExactSearchOn.load(), .stopFlag = &StopRequested, .exact = {}});
-    exact.setTables(source.loads(), source.containers());
-    QElapsedTimer searchTime;
-    searchTime.start();
-    pool.start();
+    // The attempts run on the searcher threads, and the exact search joins
+    // them when they have not succeeded within its delay; this thread only
+    // hands both the tables again when they changed (one hand-over) and waits.
+    PlanRace race(L, C, source.loads(), source.containers(), fs_, seed_,
+                  {.stopFlag = &StopRequested, .exact = ExactSearchOn.load()});
+    race.start();
     quint64 published = source.version();
-    while (!pool.wait(std::chrono::milliseconds(10))) {
-        attempts_.store(pool.attemptsStarted(), std::memory_order_relaxed);
+    while (!race.waitForAttempts(std::chrono::milliseconds(10))) {
+        attempts_.store(race.attemptsStarted(), std::memory_order_relaxed);
         if (aborting()) {
-            pool.stop();
+            race.stop();
             continue;
         }
         if (busyPending_) {
@@ -161,29 +155,18 @@ void TCalculator::CalculateNow() {
         source.refresh();
         if (source.version() != published) {
             published = source.version();
-            pool.publish(source.loads(), source.containers());
-            exact.setTables(source.loads(), source.containers());  // [exact search]
+            race.setTables(source.loads(), source.containers());
         }
-        if (exact.poll()) pool.stop();  // [exact search]
+        race.poll();
     }
-    SearchOutcome found = pool.outcome();  // raises a limit's conversion error
-    attempts_.store(found.attempts, std::memory_order_relaxed);
-    searchNs_.store(searchTime.nsecsElapsed(), std::memory_order_relaxed);
-    if (aborting()) throw Aborted{};
-
-    // [exact search] An assignment it found is listed as a successful
+    // An assignment the exact search found is listed as a successful
     // attempt; a proof lists the last attempt with the reason.
-    exact.cancel();
-    QString noAssignment;
-    if (const ExactResult* verdict = exact.decided(); verdict && !found.complete) {
-        if (verdict->outcome == ExactOutcome::Found) {
-            const std::int64_t attempts = found.attempts;
-            found = exact.listing();
-            found.attempts = attempts;
-        } else {
-            noAssignment = exact.reasonText([](const QString& text) { return Translate(text); });
-        }
-    }
+    const PlanRace::Outcome outcome = race.finish();  // raises a limit's conversion error
+    const SearchOutcome& found = outcome.listing;
+    attempts_.store(found.attempts, std::memory_order_relaxed);
+    searchNs_.store(outcome.searchNanoseconds, std::memory_order_relaxed);
+    if (aborting()) throw Aborted{};
+    const QString noAssignment = race.reason([](const QString& text) { return Translate(text); });
 
     // Listing: every placed load of the last attempt, per container in slot order.
     const QVector<TContainer> result = found.containers;
@@ -199,7 +182,7 @@ void TCalculator::CalculateNow() {
         view_.addResults(listing.rows, listing.fills);
 
         // End step.
-        if (!noAssignment.isEmpty()) {  // [exact search]
+        if (!noAssignment.isEmpty()) {
             view_.setCalculatorStatus(Translate(QString::fromLatin1(NoAssignmentStatusText)));
             view_.restoreCursor();
             // The box comes before the idle look: a click on Calculate

@@ -18,9 +18,9 @@
 // The random attempts solve loose tables at once; only when they have not
 // succeeded within a short delay does the exact search start, on a thread of
 // its own, over the calculation's copy of the tables. Whichever ends first
-// decides: the calculator stops the attempts once the exact search has found
-// an assignment or shown that none exists, and lists the answer. Neither
-// touches a window; the calculator polls from its own loop.
+// decides: PlanRace (planrace.h) stops the attempts once the exact search has
+// found an assignment or shown that none exists, and gives the answer. Neither
+// touches a window; the race's owner polls from its own loop.
 
 // The Help menu's switch: calculations started while it is off run the
 // random attempts alone, exactly as without the exact search. Written by the

@@ -1,0 +1,101 @@
+#pragma once
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "core/planning/exactrace.h"
+#include "core/planning/gridcells.h"
+#include "core/planning/searchpool.h"
+#include "core/platform/numconv.h"
+
+// One calculation: the random attempts on the searcher threads against the
+// exact search, which joins them when they have not succeeded within its
+// delay. The window's calculator and loadrix-plan both run it.
+//
+// The owner polls it from its own loop, between waits for the attempts, and
+// may hand it a newer copy of the tables in between. Once the attempts have
+// ended, finish() tells which decided, in this order of preference: a
+// complete attempt, the exact search's assignment, its proof that none
+// exists, and otherwise the stop flag (or stop()) or the deadline.
+class PlanRace {
+public:
+    struct Options {
+        int searchers = 0;        // 0: one per core
+        bool lowPriority = true;  // the searchers yield to the owner's thread
+        // Once set: no new attempts, and the exact search is cancelled for good.
+        const std::atomic<bool>* stopFlag = nullptr;
+        bool exact = true;  // the exact search joins at all
+        // Counted from the race's creation.
+        std::chrono::milliseconds exactDelay{250};
+        ExactOptions exactOptions{};
+        // Once it has expired, a poll stops the attempts, and an answer of the
+        // exact search not seen before then no longer counts.
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    };
+
+    enum class Decider {
+        CompleteAttempt,  // an attempt placed every load
+        ExactFound,       // the exact search's assignment
+        ExactImpossible,  // the exact search's proof; the last attempt is listed
+        Stopped,          // the stop flag or stop(); the last attempt is listed
+        Deadline,         // the deadline passed; the last attempt is listed
+    };
+
+    struct Outcome {
+        Decider decider = Decider::Stopped;
+        // What to list; its attempts are those of the searchers in every case.
+        SearchOutcome listing;
+        // From start() until the attempts had ended.
+        std::int64_t searchNanoseconds = 0;
+    };
+
+    // Takes the first copy of the tables for both searches.
+    PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
+             const plat::FormatSettings& fs, std::uint64_t seed, Options options);
+    ~PlanRace();  // cancels the exact search, stops the attempts and waits for both
+    PlanRace(const PlanRace&) = delete;
+    PlanRace& operator=(const PlanRace&) = delete;
+
+    // Starts the attempts. Raises std::system_error when not one searcher
+    // thread could be started.
+    void start();
+    // Waits up to `timeout` for the attempts; true once they have ended.
+    bool waitForAttempts(std::chrono::milliseconds timeout);
+    // One look after a wait: stops the attempts once the deadline has passed
+    // or the exact search has decided over the latest tables; starts the
+    // exact search once its delay has passed.
+    void poll();
+    // A newer copy of the tables for both searches; the exact search's answer
+    // over an older one no longer counts.
+    void setTables(const GridCells& loads, const GridCells& containers);
+    // No new attempts; the exact search is left to the end (the owner is
+    // abandoning the calculation).
+    void stop();
+
+    // Attempts started so far (a progress figure).
+    std::int64_t attemptsStarted() const { return pool_.attemptsStarted(); }
+
+    // Waits for the attempts, cancels the exact search and tells the outcome.
+    // Raises the error that ended the attempts (a container limit that does
+    // not convert).
+    Outcome finish();
+    // After finish() gave ExactImpossible: the proof's one-sentence reason,
+    // its texts passed through `translate` (none: as written). Empty after
+    // any other outcome.
+    QString reason(const std::function<QString(const QString&)>& translate = {}) const;
+
+private:
+    const std::atomic<bool>* const stopFlag_;
+    const QDeadlineTimer deadline_;
+    // Declared in this order so the exact search is cancelled before the
+    // attempts are waited for.
+    SearchPool pool_;
+    ExactRace exact_;
+    QElapsedTimer searchTime_;
+    bool deadlinePassed_ = false;
+    bool proved_ = false;  // finish() gave ExactImpossible
+};
