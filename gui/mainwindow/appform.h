@@ -192,7 +192,7 @@ private:
     // Row 1, column 1 current and selected, scrolled into view.
     static void selectFirstWidthCell(QTableView* grid);
 
-    // What the calculator sees of this window (see planning/calculatorview.h).
+    // What the calculator sees of this window (see core/planning/calculatorview.h).
     QObject* handOverContext() override { return this; }
     const GridCells& loadCells() const override { return S1Model->cells(); }
     const GridCells& containerCells() const override { return S2Model->cells(); }
