@@ -19,6 +19,7 @@
 #include "gui/about/rainimage.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
+#include "support/programnames.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 
@@ -118,9 +119,7 @@ class TestAbout : public QObject {
 
 private slots:
     void initTestCase() {
-        const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
-        names = {version.ProductName, QStringLiteral("1.0"),
-                 version.CompanyName + QStringLiteral(" - ") + version.ProductName};
+        names = programNamesAtVersion1();
     }
     void init() { io.reset(); }
     void cleanup() {

@@ -18,6 +18,7 @@
 #include "gui/mainwindow/appform.h"
 #include "gui/online/feedbackform.h"
 #include "support/formparts.h"
+#include "support/programnames.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 #include "testcert.h"
@@ -104,9 +105,7 @@ class TestFeedback : public QObject {
 
 private slots:
     void initTestCase() {
-        const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
-        names = {version.ProductName, QStringLiteral("1.0"),
-                 version.CompanyName + QStringLiteral(" - ") + version.ProductName};
+        names = programNamesAtVersion1();
         QVERIFY(dir.isValid());
         const TestCertificate cert = makeTestCertificate(dir.path().toStdString(), "feedback");
         qputenv("LOADRIX_CA_BUNDLE", QByteArray::fromStdString(cert.certFile));

@@ -12,6 +12,7 @@
 #include "core/platform/files.h"
 #include "core/startup.h"
 #include "gui/online/feedbackform.h"
+#include "support/programnames.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -20,9 +21,7 @@ int main(int argc, char* argv[]) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     const QString suffix = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
-    const plat::TEXEVersionData version = plat::ReadVersionInfo(plat::executablePath());
-    const ProgramNames names{version.ProductName, QStringLiteral("1.0"),
-                             version.CompanyName + QStringLiteral(" - ") + version.ProductName};
+    const ProgramNames names = programNamesAtVersion1();
     const QStringList files{QString(), QStringLiteral("German.lang.txt"), QStringLiteral("French.lang.txt"),
                             QStringLiteral("Spanish.lang.txt"), QStringLiteral("Turkish.lang.txt")};
     for (const QString& file : files) {
