@@ -45,9 +45,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(namedImage(QStringLiteral("loadrix")));
     // Start-up's failures are shown as they happen; every step runs all the
     // same, so the window comes up complete.
-    const std::unique_ptr<AppContext> context =
-        runStartup(StartupPaths::ofThisProgram(),
-                   [](const QString& message) { showErrorBox(nullptr, errorBoxText(message)); });
+    const std::unique_ptr<AppContext> context = startShowingErrors();
     TAppForm form(*context);
     // Centred on the screen at start.
     if (const QScreen* screen = form.screen()) {

@@ -110,6 +110,11 @@ void WidgetUserIO::beep() {
 
 }  // namespace plat
 
+std::unique_ptr<AppContext> startShowingErrors() {
+    return runStartup(StartupPaths::ofThisProgram(),
+                      [](const QString& message) { showErrorBox(nullptr, errorBoxText(message)); });
+}
+
 void showErrorBox(QWidget* parent, const QString& text) {
     plat::userIO().messageBox(parent, text, QString::fromLatin1(kApplicationTitle), plat::MsgIcon::Error,
                               plat::MbOk);

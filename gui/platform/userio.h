@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
 class QWidget;
+struct AppContext;
 
 namespace plat {
 
@@ -61,3 +63,7 @@ public:
 // The error box of the window system's standard style: the application's
 // title as caption, the error icon, an OK button.
 void showErrorBox(QWidget* parent, const QString& text);
+
+// Start-up of the running program (runStartup), each failure shown in an
+// error box as it happens.
+std::unique_ptr<AppContext> startShowingErrors();

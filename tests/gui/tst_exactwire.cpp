@@ -97,7 +97,7 @@ private slots:
         io.reset();
         TCalculator::fixNextSeed(12345);
         // Every window starts with the switch as a new user has it: on.
-        QFile::remove(startApp()->dataFolder + QStringLiteral("settings.ini"));
+        QFile::remove(startShowingErrors()->dataFolder + QStringLiteral("settings.ini"));
     }
     void cleanup() { LoadLanguageIn(kShipped, QString(), 1033); }
 

@@ -70,7 +70,7 @@ private slots:
         });
         QVERIFY(server.start() > 0);
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
-        names = startApp()->names();  // the version block and the title
+        names = startShowingErrors()->names();  // the version block and the title
     }
 
     void init() {

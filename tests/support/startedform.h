@@ -4,15 +4,14 @@
 
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
-
-// Start-up as app/main.cpp runs it for this executable, its failures shown
-// through the user-interaction object (a test's recorder, when installed).
-std::unique_ptr<AppContext> startApp();
+#include "gui/platform/userio.h"
 
 namespace support_detail {
 // Holds the values so that they are made before the window and outlive it.
 struct StartedValues {
-    std::unique_ptr<AppContext> startedValues = startApp();
+    // Its failures go through the user-interaction object (a test's
+    // recorder, when installed), as the program's do.
+    std::unique_ptr<AppContext> startedValues = startShowingErrors();
 };
 }  // namespace support_detail
 
