@@ -173,7 +173,8 @@ void TCalculator::CalculateNow() {
     QStringList loaded;
     for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
     const bool busyPending = busyPending_;
-    handOver([this, result, loaded, C, noAssignment, busyPending] {
+    const bool complete = found.complete;
+    handOver([this, result, loaded, C, noAssignment, busyPending, complete] {
         if (busyPending) showBusySteps();
         Containers = result;
         LoadedBlocks = loaded;
@@ -190,9 +191,10 @@ void TCalculator::CalculateNow() {
             // this worker, which waits on the box.
             view_.showWarning(noAssignment);
         } else {
-            view_.setCalculatorStatus(StopRequested.load(std::memory_order_acquire)
-                                          ? Translate(QStringLiteral("Operation STOPPED!"))
-                                          : Translate(QStringLiteral("Success")));
+            // The status follows what is listed: a STOP that came after the
+            // search had completed an attempt still lists a complete plan.
+            view_.setCalculatorStatus(complete ? Translate(QStringLiteral("Success"))
+                                               : Translate(QStringLiteral("Operation STOPPED!")));
         }
         view_.showIdleLook();
         shownLast_.store(true, std::memory_order_release);

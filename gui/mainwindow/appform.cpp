@@ -330,6 +330,7 @@ void TAppForm::buildLayout() {
     ListView1->header()->setFont(f);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->header()->setStretchLastSection(false);
+    ListView1->viewport()->installEventFilter(this);
     auto* listBox = new QWidget;
     auto* lb = new QVBoxLayout(listBox);
     lb->setContentsMargins(64, 0, 65, 0);
@@ -497,7 +498,7 @@ void TAppForm::applyCaptions() {
     Label5->setText(Translate("Calculation Results:"));
     Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
                          Translate("Volume of Load"), Translate("Volume of Container")});
-    textfit::fitSections(*ListView1->header(), {120, 120, 120, 200});
+    fitResultColumns();
     // Calculate turns into STOP while a calculation runs: room for both.
     textfit::fitButton(*Button1, 140, {Translate("Calculate"), Translate("STOP")});
     textfit::fitButton(*Button3, 140, {Translate("Sample Values")});
@@ -840,9 +841,18 @@ bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
+    // The last column of the results takes the rest of the list's width.
+    if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::Resize)
+        textfit::fitLastSection(*ListView1->header(), ListView1->viewport()->width());
     if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FormShow();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TAppForm::fitResultColumns() {
+    // Every column shows whole at the list's width: the bar in the last one
+    // is drawn to its full length.
+    textfit::fitSectionsInto(*ListView1->header(), {120, 120, 120, 200}, ListView1->viewport()->width());
 }
 
 void TAppForm::showEvent(QShowEvent* event) {
@@ -851,6 +861,8 @@ void TAppForm::showEvent(QShowEvent* event) {
         firstShow_ = false;
         FormShow();
         FormResize();
+        // The list has its real width only now.
+        fitResultColumns();
     }
 }
 

@@ -125,6 +125,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets the results list's columns for its width (and the language).
+    void fitResultColumns();
+
     // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
     QPushButton* Button1 = nullptr;   // Calculate / STOP

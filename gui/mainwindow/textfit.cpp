@@ -40,6 +40,39 @@ void fitSections(QHeaderView& header, const QList<int>& designWidths) {
             i, std::max(scaledWidth(designWidths[i], header.font()), header.sectionSizeHint(i)));
 }
 
+void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available) {
+    const int count = std::min(int(designWidths.size()), header.count());
+    if (count == 0) return;
+    const int last = count - 1;
+    QList<int> wanted, least;
+    int wantedSum = 0, leastSum = 0;
+    for (int i = 0; i < last; ++i) {
+        least.append(header.sectionSizeHint(i));
+        wanted.append(std::max(scaledWidth(designWidths[i], header.font()), least[i]));
+        wantedSum += wanted[i];
+        leastSum += least[i];
+    }
+    // What the others may have: all they want if the last keeps its text,
+    // else their texts and a share of what is left, in proportion to what
+    // each wanted beyond its text.
+    const int room = available - header.sectionSizeHint(last);
+    const int spare = std::max(0, room - leastSum), extra = wantedSum - leastSum;
+    for (int i = 0; i < last; ++i) {
+        int width = wanted[i];
+        if (room < wantedSum && extra > 0)
+            width = least[i] + int(std::floor(double(spare) * (wanted[i] - least[i]) / extra));
+        header.resizeSection(i, width);
+    }
+    fitLastSection(header, available);
+}
+
+void fitLastSection(QHeaderView& header, int available) {
+    const int last = header.count() - 1;
+    if (last < 0) return;
+    const int others = header.sectionPosition(last) - header.sectionPosition(0);
+    header.resizeSection(last, std::max(header.sectionSizeHint(last), available - others));
+}
+
 void widenColumnsToContents(QTableView& view, int rows) {
     const QAbstractItemModel* model = view.model();
     if (!model) return;

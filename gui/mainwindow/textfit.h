@@ -35,6 +35,14 @@ void fitButton(QPushButton& button, int designWidth, const QStringList& texts);
 
 // Sets each section to its design width scaled, or wider for its header text.
 void fitSections(QHeaderView& header, const QList<int>& designWidths);
+// Sets the sections to their design widths scaled, as fitSections does, and
+// then shares out `available` pixels: when the sections would not fit, every
+// section but the last gives up room down to its header text, and the last
+// takes what is left, never less than its own header text.
+void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available);
+// Widens or narrows the last section to take the rest of `available`, never
+// below its header text; the others keep their widths.
+void fitLastSection(QHeaderView& header, int available);
 // Widens (never narrows) each column to its widest cell among the rows
 // 0..rows-1, up to the width of the view.
 void widenColumnsToContents(QTableView& view, int rows);

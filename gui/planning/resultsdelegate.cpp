@@ -1,5 +1,6 @@
 #include "gui/planning/resultsdelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <cmath>
@@ -37,7 +38,12 @@ void ResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         // show; the selected text's colour does.
         QColor colour = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Highlight);
         colour.setAlphaF(float(kBarOpacity));
-        const QRect bar = barRect(opt.rect, share.toDouble(), opt.direction);
+        // The bar's scale is the part of the cell that shows: a column cut
+        // by the list's edge still tells 81 % from 96 %.
+        QRect shown = opt.rect;
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+            shown = shown.intersected(view->viewport()->rect());
+        const QRect bar = barRect(shown.isEmpty() ? opt.rect : shown, share.toDouble(), opt.direction);
         if (!bar.isEmpty()) painter->fillRect(bar, colour);
 
         // The text with its selected colours, the background already painted.

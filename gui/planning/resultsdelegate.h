@@ -3,7 +3,7 @@
 
 // Cells of the results list: report-style grid lines on every cell and,
 // behind the text of the cell that answers FillFractionRole, a bar of that
-// share of the cell's width in the palette's highlight colour, faint enough
+// share of the cell's width (of its part that shows in the list) in the palette's highlight colour, faint enough
 // for the text to stay readable.
 class ResultsDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -65,6 +65,34 @@ private:
     bool fired_ = false;
 };
 
+// Runs action right before the window handles the hand-over that lists the
+// search's outcome (the search has ended by then).
+class BeforeTheListing : public QObject {
+public:
+    BeforeTheListing(TAppForm& form, std::function<void()> action) : form_(form), action_(std::move(action)) {
+        form_.installEventFilter(this);
+    }
+    void rearm() { fired_ = false; }
+    bool fired() const { return fired_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
+        // The worker records the search's time once it has ended, right
+        // before it hands the listing over.
+        const TCalculator* calculator = form_.calculator();
+        if (!calculator || calculator->searchNanoseconds() == 0) return false;
+        fired_ = true;
+        action_();
+        return false;
+    }
+
+private:
+    TAppForm& form_;
+    std::function<void()> action_;
+    bool fired_ = false;
+};
+
 }  // namespace
 
 class TestCalculator : public QObject {
@@ -324,6 +352,34 @@ private slots:
             QCOMPARE(button->text(), QStringLiteral("Calculate"));
             const QStringList listed = resultColumn(form, 1);
             QVERIFY2(listed.isEmpty() || listed == QStringList{"Small"}, qPrintable(listed.join(',')));
+        }
+        QVERIFY(io.messages.isEmpty());
+    }
+
+    // A STOP handled after the searchers have completed an attempt (here:
+    // right before the hand-over that lists it) lists that complete plan,
+    // and the status follows what is listed: "Success". The table fits
+    // nothing until an edit made as the busy look appears, so that the
+    // button reads STOP when the search completes.
+    void stopAfterACompletedAttemptListsSuccess() {
+        StartedForm form;
+        randomAttemptsOnly(form);
+        QPushButton* button = part<QPushButton>(form, "Button1");
+        BehindHandOver edit(form, BehindHandOver::busyLook(form), [&form] {
+            auto* s2 = part<GridModel>(form, "S2Model");
+            s2->setData(s2->index(0, tables::kVolumeLimit), QStringLiteral("7"), Qt::EditRole);
+        });
+        BeforeTheListing stop(form, [button] { button->click(); });
+        for (int round = 0; round < 5; ++round) {
+            fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
+            edit.rearm();
+            stop.rearm();
+            button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+            QVERIFY(edit.fired() && stop.fired());
+            QCOMPARE(resultColumn(form, 0), QStringList{"K"});
+            QCOMPARE(form.statusText(0), QStringLiteral("Success"));
+            QCOMPARE(button->text(), QStringLiteral("Calculate"));
         }
         QVERIFY(io.messages.isEmpty());
     }

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTreeView>
 #include <QtTest>
 
 #include "core/i18n/catalogue.h"
@@ -396,6 +398,57 @@ private slots:
             QVERIFY2(near(got, inBar ? barColour : background),
                      qPrintable(QStringLiteral("x %1: %2").arg(x).arg(got.name())));
         }
+    }
+
+    // At the window's default size every column of the results shows whole,
+    // in every language, and the painted bars tell 81 % from 96 %.
+    void barsReadableAtTheDefaultSize_data() {
+        QTest::addColumn<QString>("language");
+        for (const char* l : {"", "German", "French", "Spanish", "Turkish"}) QTest::newRow(*l ? l : "English") << l;
+    }
+    void barsReadableAtTheDefaultSize() {
+        QFETCH(QString, language);
+        StartedForm form;
+        if (!language.isEmpty())
+            LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), language + ".lang.txt", 1033);
+        form.applyCaptions();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* results = part<ResultsModel>(form, "Results");
+        results->addRows({{"K", "A", "81", "100"}, {"L", "B", "96", "100"}},
+                         {fillOf(81, 100, 1, 1), fillOf(96, 100, 1, 1)});
+        auto* view = part<QTreeView>(form, "ListView1");
+        const QHeaderView* header = view->header();
+        const int width = view->viewport()->width();
+        for (int c = 0; c < 4; ++c) {
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString::number(c)));
+            QVERIFY2(header->sectionViewportPosition(c) >= 0, qPrintable(QString::number(c)));
+        }
+        QVERIFY2(header->sectionViewportPosition(3) + header->sectionSize(3) <= width,
+                 qPrintable(QStringLiteral("%1 + %2 > %3")
+                                .arg(header->sectionViewportPosition(3))
+                                .arg(header->sectionSize(3))
+                                .arg(width)));
+        // The last column takes the rest of the width.
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) >= width - 1);
+
+        // Where each bar ends, read off the painted rows: the bar is the
+        // highlight blended over the base colour.
+        const QImage image = view->viewport()->grab().toImage();
+        const QColor base = view->palette().color(QPalette::Base);
+        const int left = header->sectionViewportPosition(3);
+        auto barEnd = [&](int row) {
+            const QRect cell = view->visualRect(results->index(row, 3));
+            const int y = cell.top() + 2;
+            int end = left;
+            for (int x = left + 1; x < cell.right() - 1; ++x)
+                if (!near(image.pixelColor(x, y), base)) end = x;
+            return end - left;
+        };
+        const int shown = header->sectionSize(3);
+        const int eightyOne = barEnd(0), ninetySix = barEnd(1);
+        QVERIFY2(std::abs(eightyOne - 0.81 * shown) <= 3, qPrintable(QStringLiteral("%1 of %2").arg(eightyOne).arg(shown)));
+        QVERIFY2(std::abs(ninetySix - 0.96 * shown) <= 3, qPrintable(QStringLiteral("%1 of %2").arg(ninetySix).arg(shown)));
     }
 
     // The text is painted over the bar, not hidden by it.
