@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/planning/calculator.h"
@@ -170,12 +171,18 @@ int stall(int seconds) {
     form.show();
     fillLarge(form);
     QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
+    qint64 last = 0, worst = 0, worstAt = 0;
+    std::vector<qint64> delays;
     QTimer timer;
     timer.setInterval(10);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last - 10);
+        delays.push_back(now - last - 10);
+        if (now - last - 10 > worst) {
+            worst = now - last - 10;
+            worstAt = now;
+        }
         last = now;
     });
     part<QPushButton>(form, "Button1")->click();
@@ -194,7 +201,10 @@ int stall(int seconds) {
     if (attempts < 0) return 1;
     std::printf("999 loads x 999 containers, %d s, %lld attempts, %d edits meanwhile\n", seconds,
                 static_cast<long long>(attempts), n);
-    std::printf("  worst extra delay of a 10 ms UI timer: %lld ms\n", static_cast<long long>(worst));
+    std::sort(delays.begin(), delays.end());
+    std::printf("  worst extra delay of a 10 ms UI timer: %lld ms (at %.2f s), 99th percentile %lld ms\n",
+                static_cast<long long>(worst), double(worstAt) / 1000.0,
+                static_cast<long long>(delays.empty() ? 0 : delays[delays.size() * 99 / 100]));
     return 0;
 }
 
@@ -246,10 +256,37 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
+// With BENCH_TRACE set, every event the UI thread handles is timed and the
+// slowest are named at the end: where the window waits.
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing) return QApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
+                                receiver->objectName().toUtf8();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 us = t.nsecsElapsed() / 1000;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        const qint64 cpuUs = (cpu1.tv_sec - cpu0.tv_sec) * 1000000 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1000;
+        if (us > 5000)
+            std::fprintf(stderr, "  slow event: %lld us (%lld us on the CPU), type %d, %s\n",
+                         static_cast<long long>(us), static_cast<long long>(cpuUs), type, name.constData());
+        return result;
+    }
+    bool tracing = qEnvironmentVariableIsSet("BENCH_TRACE");
+    int depth = 0;
+};
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     plat::InstalledRecorder io;
     const QString mode = argc > 1 ? QString(argv[1]) : QStringLiteral("speed");
     const int arg = argc > 2 ? atoi(argv[2]) : 0;

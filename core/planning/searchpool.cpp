@@ -1,5 +1,7 @@
 #include "core/planning/searchpool.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -119,7 +121,12 @@ bool SearchPool::finished() const {
 void SearchPool::run(Slot& slot) {
     if (options_.lowPriority) {
         // Per thread on Linux: the window's thread keeps the upper hand.
-        setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+        // The idle class runs a searcher only on a core nobody else wants,
+        // so a waking window thread takes its core at once; the nice value
+        // is the fallback where the class is refused.
+        const sched_param idle{};
+        if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
+            setpriority(PRIO_PROCESS, id_t(gettid()), 19);
     }
     while (!stopping()) {
         // Numbered when it starts: the one-by-one order the result follows.
