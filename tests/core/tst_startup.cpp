@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "core/i18n/catalogue.h"
@@ -249,11 +250,13 @@ private slots:
         const QString iniPath = plat::executableFolder() + "/settings.ini";
         QFile::remove(iniPath);
         QVERIFY(QDir().mkdir(iniPath));
+        // Gone on every path out of the test, failed checks included: the
+        // next run and the other tests find no folder there.
+        const auto removeFolder = qScopeGuard([iniPath] { QDir().rmdir(iniPath); });
         StartupPaths paths = StartupPaths::ofThisProgram();
         paths.executable = QStringLiteral("/nonexistent/loadrix");
         QStringList reported;
         const auto context = runStartup(paths, [&reported](const QString& message) { reported << message; });
-        QVERIFY(QDir().rmdir(iniPath));
         QCOMPARE(reported.size(), 2);
         QCOMPARE(context->errors, reported);
         QVERIFY(reported[0].startsWith(QStringLiteral("System Error.  Code: 2.")));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -1359,15 +1360,31 @@ void TestExchange::openDialogAnswers() {
     request.filter = form->fileDialogs().openFilter;
     request.defaultExtension = QStringLiteral("csv");
     request.initialFile = dir.filePath("a.csv");
+    // The answer looks for the dialog until it shows; whatever else is modal
+    // then is closed, so that a failure ends the test instead of leaving a
+    // dialog open until the suite's time-out.
     bool answered = false;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        dlg->selectFile(dir.filePath(typed));
-        answered = true;
-        static_cast<QDialog*>(dlg)->accept();
+    QString otherModal;
+    QTimer answering;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+            answering.stop();
+            dlg->selectFile(dir.filePath(typed));
+            answered = true;
+            static_cast<QDialog*>(dlg)->accept();
+        } else if (modal || waited.hasExpired(10000)) {
+            answering.stop();
+            otherModal = modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none");
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
     });
+    answering.start(10);
     plat::WidgetUserIO real;
-    QCOMPARE(real.openFileName(nullptr, request), dir.filePath(answer));
-    QVERIFY(answered);
+    const QString chosen = real.openFileName(nullptr, request);
+    answering.stop();
+    QVERIFY2(answered, qPrintable(QStringLiteral("the open dialog did not show; modal: %1").arg(otherModal)));
+    QCOMPARE(chosen, dir.filePath(answer));
 }
