@@ -57,15 +57,12 @@ GridCells readTable(const QString& path, int columns, QChar separator, QList<qsi
     if (read.emptyLine > 0)
         throw BadInput{
             QStringLiteral("%1:%2: line %2 is empty; a table file has no empty lines between its rows")
-                .arg(path)
-                .arg(read.emptyLine)};
+                .arg(path, QString::number(read.emptyLine))};
     if (read.notLoaded > 0)
         throw BadInput{QStringLiteral("%1:%2: the file has more lines than the table has rows (%3); lines "
                                       "not loaded: %4")
-                           .arg(path)
-                           .arg(read.firstNotLoadedLine)
-                           .arg(GridCells::kDataRows)
-                           .arg(read.notLoaded)};
+                           .arg(path, QString::number(read.firstNotLoadedLine),
+                                QString::number(GridCells::kDataRows), QString::number(read.notLoaded))};
     GridCells cells(columns);
     for (qsizetype row = 1; row <= read.rows.size(); ++row) {
         const QStringList& fields = read.rows[row - 1];
@@ -105,6 +102,14 @@ int run(const plan::Options& options) {
     const GridCells containers =
         readTable(options.containersPath, tables::kContainerColumns, separator, containerLines);
 
+    // A volume the planner cannot read is a fault of the file: planning with
+    // it as 0 would write a plan that only looks like one.
+    const planning::LimitError badVolume = planning::firstUnusableVolume(loads, fs);
+    if (badVolume.row > 0)
+        throw BadInput{QStringLiteral("%1:%2: %3").arg(options.loadsPath,
+                                                       QString::number(loadLines.value(badVolume.row - 1)),
+                                                       badVolume.message)};
+
     const QString refusal = planning::refusalFor(loads, containers, fs);
     if (!refusal.isEmpty()) {
         sayLine(refusal);
@@ -113,10 +118,9 @@ int run(const plan::Options& options) {
     // A limit the search cannot read is a fault of the file, not of the plan.
     const planning::LimitError bad = planning::firstUnreadableLimit(containers, fs);
     if (bad.row > 0)
-        throw BadInput{QStringLiteral("%1:%2: %3")
-                           .arg(options.containersPath)
-                           .arg(containerLines.value(bad.row - 1))
-                           .arg(bad.message)};
+        throw BadInput{QStringLiteral("%1:%2: %3").arg(options.containersPath,
+                                                       QString::number(containerLines.value(bad.row - 1)),
+                                                       bad.message)};
 
     const auto L = std::int32_t(tables::entryCount(loads));
     const auto C = std::int32_t(tables::entryCount(containers));

@@ -66,6 +66,9 @@ QString parseArguments(const QStringList& args, Options& options) {
             if (!ok || !std::isfinite(seconds) || seconds < 0)
                 return QStringLiteral("the time limit must be a number of seconds, 0 or more: '%1'")
                     .arg(value);
+            if (seconds > kMaxTimeLimitSeconds)
+                return QStringLiteral("the time limit must be at most %1 seconds: '%2'")
+                    .arg(QString::number(kMaxTimeLimitSeconds, 'f', 0), value);
             options.timeLimitSeconds = seconds;
         } else if (takeValue(args, i, QStringLiteral("--seed"), QString(), value, error)) {
             if (!error.isEmpty()) return error;
@@ -102,7 +105,8 @@ QString usageText() {
         "  LOADS.csv             name, width, length, height, volume per line\n"
         "  CONTAINERS.csv        name, volume limit, load limit per line\n"
         "  -o, --output FILE     write the results to FILE (default: standard output)\n"
-        "  --time-limit SECONDS  give up after this long (default: 60)\n"
+        "  --time-limit SECONDS  give up after this long (default: 60; at most\n"
+        "                        1000000000)\n"
         "  --seed N              search on one thread from seed N, so a run can be repeated\n"
         "  --no-exact            random attempts only: no exact search beside them\n"
         "  -h, --help            show this text\n"

@@ -16,6 +16,10 @@ enum ExitStatus : int {
     ExitImpossible = 3,  // the exact search proved that no assignment exists
 };
 
+// The longest time limit taken, in seconds (about 31 years): far beyond any
+// run, and well inside what the clock's milliseconds can hold.
+inline constexpr double kMaxTimeLimitSeconds = 1e9;
+
 struct Options {
     QString loadsPath;
     QString containersPath;

@@ -8,6 +8,7 @@
 #include "core/platform/files.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
+#include "core/platform/savefile.h"
 
 QString shortVersionOf(const plat::FixedFileVersion& v) {
     return QStringLiteral("%1.%2").arg(v.major()).arg(v.minor());
@@ -87,6 +88,9 @@ std::unique_ptr<AppContext> runStartup(const StartupPaths& paths,
     c.dataFolder = chooseDataFolder(paths.executableFolder, paths.appDataFolder, c.versionInfo.CompanyName,
                                     c.versionInfo.ProductName);
     const QString iniPath = c.dataFolder + QStringLiteral("settings.ini");
+    // Saves cut short by a kill leave their temporary files beside the
+    // settings; without this they would pile up there.
+    plat::removeStaleSaveTemporaries(iniPath);
     try {
         c.settingsIni = openSettingsIni(iniPath);
     } catch (const plat::RtlError& e) {

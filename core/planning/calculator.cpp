@@ -14,8 +14,26 @@ QVector<TContainer> Containers;
 QStringList LoadedBlocks;
 std::atomic<bool> StopRequested{false};
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace {
 struct Aborted {};
+
+// The happens-before edges of a hand-over, for ThreadSanitizer; nothing in
+// other builds.
+inline void handOverRelease([[maybe_unused]] void* order) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(order);
+#endif
+}
+inline void handOverAcquire([[maybe_unused]] void* order) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(order);
+#endif
+}
 
 // The view's tables as the search sees them.
 class ViewTableSource : public TableSource {
@@ -72,7 +90,20 @@ TCalculator::TCalculator(CalculatorView& view, const plat::FormatSettings& fs, s
 
 void TCalculator::handOver(const std::function<void()>& f) {
     if (aborting()) throw Aborted{};
-    QMetaObject::invokeMethod(view_.handOverContext(), f, Qt::BlockingQueuedConnection);
+    // The worker waits on Qt's semaphore until f has run on the view's
+    // thread: everything before the call happens before f, and f before
+    // everything after it. Qt's semaphore is not instrumented, so sanitizer
+    // builds state that order where ThreadSanitizer can see it.
+    handOverRelease(&handOverOrder_);
+    QMetaObject::invokeMethod(
+        view_.handOverContext(),
+        [this, &f] {
+            handOverAcquire(&handOverOrder_);
+            f();
+            handOverRelease(&handOverOrder_);
+        },
+        Qt::BlockingQueuedConnection);
+    handOverAcquire(&handOverOrder_);
     if (aborting()) throw Aborted{};
 }
 

@@ -67,6 +67,8 @@ private:
     // The attempts have begun but the busy look is not shown yet (worker
     // thread only).
     bool busyPending_ = false;
+    // The address a hand-over's order is marked on in sanitizer builds.
+    char handOverOrder_ = 0;
     GridCells s1_, s2_;
     quint64 seen1_, seen2_;
 };

@@ -1,5 +1,7 @@
 #include "core/planning/checks.h"
 
+#include <cmath>
+
 #include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
 
@@ -27,6 +29,22 @@ LimitError firstUnreadableLimit(const GridCells& containers, const plat::FormatS
             if (plat::strToInt(containers.at(tables::kLoadLimit, row)) < 0) throw plat::RangeError();
         } catch (const plat::RtlError& e) {
             return {row, e.message()};
+        }
+    }
+    return {};
+}
+
+LimitError firstUnusableVolume(const GridCells& loads, const plat::FormatSettings& fs) {
+    const qint64 n = tables::entryCount(loads);
+    for (qint64 row = 1; row <= n; ++row) {
+        const QString& text = loads.at(tables::kVolume, row);
+        double volume = 0;
+        if (!plat::tryStrToFloat(text, volume, fs) || !std::isfinite(volume) || volume < 0) {
+            // Long texts (a file read with the wrong separator, random bytes)
+            // are quoted in part.
+            const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
+            return {row, QStringLiteral("the volume of load %1 is not a number of 0 or more: '%2'")
+                             .arg(loads.at(tables::kBlockName, row).left(40), shown)};
         }
     }
     return {};

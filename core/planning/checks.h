@@ -20,4 +20,10 @@ struct LimitError {
 };
 LimitError firstUnreadableLimit(const GridCells& containers, const plat::FormatSettings& fs);
 
+// The load row (1..number of loads) whose volume is not a finite number of 0
+// or more in the user's format, with a message that quotes it; row 0 when
+// all are. The window counts such a volume as 0; a script's planner refuses
+// it rather than plan with a volume nobody wrote.
+LimitError firstUnusableVolume(const GridCells& loads, const plat::FormatSettings& fs);
+
 }  // namespace planning

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace plat {
@@ -50,6 +53,26 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& 
         return false;  // an uncommitted temporary file is removed with its QSaveFile
     }
     return true;
+}
+
+int removeStaleSaveTemporaries(const QString& path, int minAgeSeconds) {
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    // The name QSaveFile gives its temporary file: the target's and six
+    // letters or digits.
+    static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QString prefix = target.fileName();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    for (const QFileInfo& entry :
+         folder.entryInfoList({prefix + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!tail.match(entry.fileName().mid(prefix.size())).hasMatch()) continue;
+        // Only plain files of the program's own saves: no links, nothing
+        // written within the last minute.
+        if (entry.isSymLink() || !entry.isFile() || entry.lastModified().toUTC() > before) continue;
+        if (QFile::remove(entry.filePath())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace plat

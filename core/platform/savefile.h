@@ -12,4 +12,11 @@ namespace plat {
 // not write), the file is written in place.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString& reason);
 
+// Removes what a save of path left behind when the program was killed in the
+// middle of it: regular files beside path named as the save names its
+// temporary file (path, a dot and six letters or digits) that were last
+// written more than minAgeSeconds ago, so that a save under way in another
+// process is left alone. Returns how many were removed.
+int removeStaleSaveTemporaries(const QString& path, int minAgeSeconds = 60);
+
 }  // namespace plat

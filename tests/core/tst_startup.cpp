@@ -1,6 +1,7 @@
 // Start-up values: version block, data folder, settings store, the start-up steps.
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,6 +98,36 @@ private slots:
         QFile settings(folder + "settings.ini");
         QVERIFY(settings.open(QIODevice::WriteOnly));
         if (chkTmpPresent) QVERIFY(QFile::exists(exeFolder + "/chk.tmp"));  // not ours to remove
+    }
+
+    // Saves of the settings cut short by a kill leave settings.ini.XXXXXX
+    // beside them: start-up removes those older than a minute, and nothing
+    // else (a save under way in another process, other names, folders).
+    void staleSettingsTemporariesAreRemoved() {
+        QTemporaryDir exe;
+        const QString folder = exe.path() + "/";
+        const auto make = [&](const QString& name, int ageSeconds) {
+            QFile f(folder + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Settings]\n");
+            f.flush();
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                  QFileDevice::FileModificationTime));
+        };
+        make("settings.ini.Ab3dE9", 120);   // a kill's leftover
+        make("settings.ini.Zz9yY8", 5);     // another process is saving
+        make("settings.ini.bak", 120);      // not the save's pattern
+        make("settings.ini.Ab3dE9x", 120);  // seven characters
+        make("other.ini.Ab3dE9", 120);      // another file's
+        QVERIFY(QDir().mkdir(folder + "settings.ini.Fo1der"));
+        StartupPaths paths = StartupPaths::ofThisProgram();
+        paths.executableFolder = exe.path();
+        const auto context = runStartup(paths, {});
+        QCOMPARE(context->dataFolder, folder);
+        QVERIFY(!QFile::exists(folder + "settings.ini.Ab3dE9"));
+        for (const char* kept : {"settings.ini.Zz9yY8", "settings.ini.bak", "settings.ini.Ab3dE9x",
+                                 "other.ini.Ab3dE9", "settings.ini.Fo1der"})
+            QVERIFY2(QFileInfo::exists(folder + kept), kept);
     }
 
     void systemProgramFolders_data() {

@@ -1381,7 +1381,7 @@ void TestExchange::openDialogAnswers() {
             if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
         }
     });
-    answering.start(10);
+    answering.start(0);  // as soon as the dialog runs its loop, as a typed answer would
     plat::WidgetUserIO real;
     const QString chosen = real.openFileName(nullptr, request);
     answering.stop();

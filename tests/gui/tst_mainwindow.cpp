@@ -81,7 +81,11 @@ private slots:
         QCOMPARE(part<QToolButton>(form, "Button2")->size(), QSize(24, 24));
         QCOMPARE(part<QLabel>(form, "Image1")->size(), QSize(64, 64));
         QCOMPARE(statusPanel(form, 0)->sizeHint().width(), textfit::scaledWidth(250, form.font()));
-        QCOMPARE(part<QTreeView>(form, "ListView1")->columnWidth(3), textfit::scaledWidth(200, form.font()));
+        // The results' first three columns keep their widths; the last takes
+        // the rest of the list, so that no column is cut at the right edge.
+        const auto* list = part<QTreeView>(form, "ListView1");
+        for (int c = 0; c < 3; ++c) QCOMPARE(list->columnWidth(c), textfit::scaledWidth(120, form.font()));
+        QCOMPARE(list->header()->sectionPosition(3) + list->columnWidth(3), list->viewport()->width());
         QCOMPARE(part<QMenu>(form, "PopupMenu1")->actions().size(), 2);
         QVERIFY(!part<QPushButton>(form, "Button10")->icon().isNull());
     }

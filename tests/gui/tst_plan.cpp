@@ -158,6 +158,25 @@ private slots:
         QTest::newRow("negative time limit") << QStringList{loads, boxes, "--time-limit", "-1"}
                                              << "the time limit must be a number of seconds";
         QTest::newRow("seed not a number") << QStringList{loads, boxes, "--seed=x"} << "the seed must be";
+        QTest::newRow("time limit beyond the clock") << QStringList{loads, boxes, "--time-limit", "1e16"}
+                                                     << "the time limit must be at most 1000000000 seconds";
+        // A volume the planner cannot read is named with its file and line,
+        // never planned as 0; the second load of each file is the bad one.
+        const auto loadsWith = [this](const char* name, const QByteArray& second) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write("A,,,,1\n" + second + "\nC,,,,1\n");
+            return path;
+        };
+        const QString nan = loadsWith("nan.csv", "B,,,,NaN"), inf = loadsWith("inf.csv", "B,,,,INF"),
+                      huge = loadsWith("huge.csv", "B,,,,1e309"), negative = loadsWith("negative.csv", "B,,,,-5"),
+                      semicolons = loadsWith("semicolons.csv", "B;2;3;4;2,5");
+        QTest::newRow("volume NaN") << QStringList{nan, boxes} << nan + ":2: the volume of load B is not a number of 0 or more: 'NaN'";
+        QTest::newRow("volume INF") << QStringList{inf, boxes} << inf + ":2: the volume of load B is not a number";
+        QTest::newRow("volume 1e309") << QStringList{huge, boxes} << huge + ":2: the volume of load B is not a number";
+        QTest::newRow("volume -5") << QStringList{negative, boxes} << negative + ":2: the volume of load B is not a number of 0 or more: '-5'";
+        QTest::newRow("separators of another locale")
+            << QStringList{semicolons, boxes} << semicolons + ":2: the volume of load B;2;3;4;2 is not a number";
         QTest::newRow("output not writable")
             << QStringList{loads, boxes, "-o", dir.filePath("no/such/folder/out.csv")}
             << "could not be saved";
