@@ -198,10 +198,23 @@ private slots:
         QVERIFY2(m1.horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
                  qPrintable(w->Label1->text()));
         QVERIFY(m1.height() <= w->Label1->height() + 2);
+        // The link reads on one line, as in English, never wrapping
+        // between its words.
         const QFontMetrics m2(w->Label2->font());
-        const QRect need = m2.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
-                                           Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
-        QVERIFY2(need.height() <= w->Label2->height(), qPrintable(w->Label2->text()));
+        QVERIFY2(!w->Label2->wordWrap(), qPrintable(w->Label2->text()));
+        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(), qPrintable(w->Label2->text()));
+        QVERIFY(m2.height() <= w->Label2->height());
+        QVERIFY(w->Label2->font().pixelSize() >= 11);
+    }
+
+    void longVersionStaysWhole() {
+        // The longest version an answer may carry wraps, whole, in the label.
+        std::unique_ptr<TNewVer> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
+        const QFontMetrics m(w->Label2->font());
+        const QRect need = m.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
+                                          Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
+        QVERIFY(need.height() <= w->Label2->height());
+        QVERIFY(need.width() <= w->Label2->width());
     }
 
     void dragging_data() {
@@ -309,10 +322,12 @@ private slots:
                                     QStringLiteral("Spanish"), QStringLiteral("Turkish")}) {
             ResetLanguage();
             if (!lang.isEmpty()) LoadLanguageIn(kShipped, lang + ".lang.txt", 1033);
-            std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+            std::unique_ptr<TNewVer> w(makeNotice("9.9", ""));
             QTRY_VERIFY(w->isVisible());
             QTRY_COMPARE(w->size(), QSize(320, 68));
-            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + ".png");
+            const QString dpi = QString::number(qRound(96 * w->devicePixelRatioF()));
+            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" + dpi +
+                           ".png");
         }
     }
 };
