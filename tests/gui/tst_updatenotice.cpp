@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "core/online/clientinfo.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
+#include "gui/platform/userio.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/newver.h"
@@ -127,6 +129,54 @@ private slots:
         QCOMPARE(io.messages[0].text, QStringLiteral("<a href='x'>Please update</a>"));
         QCOMPARE(io.messages[0].caption, QStringLiteral("IMPORTANT"));
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
+    }
+
+    void longNoticeBoxFitsTheScreen_data() {
+        QTest::addColumn<QString>("text");
+        QString words;
+        while (words.size() < kMaxNoticeChars) words += QStringLiteral("Please read this notice. ");
+        QTest::newRow("words") << NoticeExcerpt(words);
+        QTest::newRow("one long word") << NoticeExcerpt(QString(100000, QLatin1Char('x')));
+        QTest::newRow("many lines") << NoticeExcerpt(QStringLiteral("line\n").repeated(1000));
+        QTest::newRow("short") << QStringLiteral("Please update.");
+    }
+    void longNoticeBoxFitsTheScreen() {
+        // The real box, closed by the test as soon as it is up.
+        QFETCH(QString, text);
+        plat::ScopedUserIO real(nullptr);
+        const auto restore = qScopeGuard([this] { plat::setUserIO(&io); });
+        QRect box, screen;
+        QString shown;
+        bool wide = false;
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            box = w->frameGeometry();
+            screen = w->screen()->availableGeometry();
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisibleTo(w) && l->text().size() > shown.size()) shown = l->text();
+            if (const auto* area = w->findChild<QPlainTextEdit*>()) {
+                if (area->toPlainText().size() > shown.size()) shown = area->toPlainText();
+                // Every line of it is whole: wrapped, never wider than the area.
+                wide = area->document()->idealWidth() > area->viewport()->width();
+            }
+            const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                w->grab().save(QStringLiteral("%1/important-%2-%3.png")
+                                   .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))
+                                   .arg(qRound(96 * w->devicePixelRatioF())));
+            w->close();
+        });
+        closer.start();
+        plat::userIO().messageBox(nullptr, text, QStringLiteral("IMPORTANT"), plat::MsgIcon::Warning, plat::MbOk);
+        closer.stop();
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(screen.contains(QRect(screen.topLeft(), box.size())),
+                 qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+        QCOMPARE(shown, text);
+        QVERIFY(!wide);
     }
 
     void itemWritesTheStateItShows() {
