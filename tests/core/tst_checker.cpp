@@ -516,6 +516,7 @@ private slots:
         // The name lookup never returns until released: the worker must
         // not wait for it once cancelled.
         HangingLookup& lookup = HangingLookup::instance();
+        lookup.arm();
         ResetCheckHandOver();
         {
             TChecker checker(setup(QString::fromLatin1(kHangingHost), 60000));

@@ -21,6 +21,7 @@
 #include "gui/online/checkertimer.h"
 #include "gui/online/newver.h"
 #include "support/formparts.h"
+#include "support/hanginglookup.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 #include "testserver.h"
@@ -143,7 +144,7 @@ private slots:
     void longNoticeBoxFitsTheScreen() {
         // The real box, closed by the test as soon as it is up.
         QFETCH(QString, text);
-        plat::ScopedUserIO real(nullptr);
+        plat::setUserIO(nullptr);
         const auto restore = qScopeGuard([this] { plat::setUserIO(&io); });
         QRect box, screen;
         QString shown;
@@ -190,15 +191,27 @@ private slots:
         QCOMPARE(ShowUpdateSetting, 1);
     }
 
+    void closingTheWindowEndsAWaitingCheck_data() {
+        QTest::addColumn<bool>("lookupHangs");
+        QTest::newRow("server silent") << false;
+        QTest::newRow("name lookup hangs") << true;
+    }
     void closingTheWindowEndsAWaitingCheck() {
+        QFETCH(bool, lookupHangs);
         SilentListener silent;
-        qputenv("LOADRIX_SERVICE_HOST", silent.host().toLatin1());
+        HangingLookup& lookup = HangingLookup::instance();
+        lookup.arm();
+        // Released on every path, so no lookup outlives the test.
+        const auto release = qScopeGuard([&lookup] { lookup.release(); });
+        qputenv("LOADRIX_SERVICE_HOST", lookupHangs ? QByteArray(kHangingHost) : silent.host().toLatin1());
         {
             StartedForm form;
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
+            if (lookupHangs) QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 5000);
             form.close();
             QVERIFY(CheckDone.load(std::memory_order_acquire));
+            if (lookupHangs) QVERIFY(lookup.hanging() > 0);  // ended without waiting for it
         }
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
     }

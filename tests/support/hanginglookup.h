@@ -27,6 +27,11 @@ struct HangingLookup {
         const std::lock_guard<std::mutex> lock(mutex);
         return waiting;
     }
+    // Lookups of kHangingHost hang from now on (again).
+    void arm() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = false;
+    }
     // Lets every hanging lookup fail now, and later ones at once.
     void release() {
         const std::lock_guard<std::mutex> lock(mutex);
