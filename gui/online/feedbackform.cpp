@@ -108,7 +108,8 @@ QString sendWithoutInput(const QString& endpoint, const QStringList& request) {
             answer->clear();
         }
         // The loop lives until this thread has been joined.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -151,8 +151,8 @@ void TNewVer::fitLink() {
     Label2->setWordWrap(true);
     for (int px = kLargest; px >= kLeast; --px) {
         f.setPixelSize(px);
-        const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000),
-                                                        Qt::TextWordWrap | Qt::AlignCenter, text);
+        const QRect need =
+            QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
         if (need.height() <= Label2->height() && need.width() <= room) break;
     }
     Label2->setFont(f);

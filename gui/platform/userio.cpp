@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QPlainTextEdit>
 
 #include "core/platform/filefilter.h"
 #include "core/startup.h"
@@ -23,7 +23,8 @@ UserIO* current = nullptr;
 // of thousands of letters) is shown in a scrolling area of the box, so the
 // box and its buttons stay on the screen.
 void fitToScreen(QMessageBox& box) {
-    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QSize avail = screen->availableGeometry().size();
     const QSize wanted = box.sizeHint();

@@ -4,10 +4,10 @@
 #include <QtTest>
 #include <mutex>
 
+#include "core/config.h"
 #include "core/online/checker.h"
 #include "core/online/clientinfo.h"
 #include "core/online/regsettings.h"
-#include "core/config.h"
 #include "core/online/webrequest.h"
 #include "hanginglookup.h"
 #include "testcert.h"
@@ -406,14 +406,22 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("shown");
         // At most 10 characters here.
-        QTest::newRow("short") << "short" << "short";
-        QTest::newRow("just the limit") << "0123456789" << "0123456789";
-        QTest::newRow("word end") << "one two three four" << "one two\u2026";
-        QTest::newRow("word end right behind") << "0123456789 rest" << "0123456789\u2026";
-        QTest::newRow("spaces before the cut go") << "one two   three" << "one two\u2026";
-        QTest::newRow("line end") << "line one\nline two" << "line one\u2026";
-        QTest::newRow("CR line end") << "line one\r\rline two" << "line one\u2026";
-        QTest::newRow("words too long: cut inside") << "abcd efghijklm" << "abcd efghi\u2026";
+        QTest::newRow("short") << "short"
+                               << "short";
+        QTest::newRow("just the limit") << "0123456789"
+                                        << "0123456789";
+        QTest::newRow("word end") << "one two three four"
+                                  << "one two\u2026";
+        QTest::newRow("word end right behind") << "0123456789 rest"
+                                               << "0123456789\u2026";
+        QTest::newRow("spaces before the cut go") << "one two   three"
+                                                  << "one two\u2026";
+        QTest::newRow("line end") << "line one\nline two"
+                                  << "line one\u2026";
+        QTest::newRow("CR line end") << "line one\r\rline two"
+                                     << "line one\u2026";
+        QTest::newRow("words too long: cut inside") << "abcd efghijklm"
+                                                    << "abcd efghi\u2026";
         QTest::newRow("no pair split") << QString("abcdefghi") + QString::fromUcs4(U"\U0001F600") + "xyz"
                                        << "abcdefghi\u2026";
     }
@@ -486,7 +494,8 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("taken");
         QTest::newRow("download page") << "https://" LOADRIX_WEB_SITE "/dl/loadrix-9.9.deb" << true;
-        QTest::newRow("host in capitals") << QStringLiteral("https://" LOADRIX_WEB_SITE "/dl/").toUpper() << true;
+        QTest::newRow("host in capitals")
+            << QStringLiteral("https://" LOADRIX_WEB_SITE "/dl/").toUpper() << true;
         QTest::newRow("plain page of the site") << "http://" LOADRIX_WEB_SITE "/dl/" << false;
         QTest::newRow("other host") << "https://downloads.example/loadrix.deb" << false;
         QTest::newRow("site name as a prefix") << "https://" LOADRIX_WEB_SITE ".example/dl/" << false;
@@ -494,7 +503,8 @@ private slots:
         QTest::newRow("site name as user") << "https://" LOADRIX_WEB_SITE "@downloads.example/" << false;
         QTest::newRow("user on the site") << "https://user@" LOADRIX_WEB_SITE "/dl/" << false;
         QTest::newRow("port of its own") << "https://" LOADRIX_WEB_SITE ":8443/dl/" << false;
-        QTest::newRow("site in the query") << "https://downloads.example/?https://" LOADRIX_WEB_SITE "/" << false;
+        QTest::newRow("site in the query")
+            << "https://downloads.example/?https://" LOADRIX_WEB_SITE "/" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("empty") << "" << false;
     }
@@ -541,7 +551,8 @@ private slots:
         int hits = 0;
         tls.http().Post(kCheckPath, [&hits](const httplib::Request&, httplib::Response& res) {
             ++hits;
-            res.set_content(answerFor("1.7", "https://mirror.example/loadrix.deb").toStdString(), "text/plain");
+            res.set_content(answerFor("1.7", "https://mirror.example/loadrix.deb").toStdString(),
+                            "text/plain");
         });
         QVERIFY(tls.start() > 0);
         runCheck(setup(tls.host()));

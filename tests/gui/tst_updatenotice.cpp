@@ -16,10 +16,10 @@
 #include "core/online/clientinfo.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
-#include "gui/platform/userio.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/newver.h"
+#include "gui/platform/userio.h"
 #include "support/formparts.h"
 #include "support/hanginglookup.h"
 #include "support/recordinguserio.h"
@@ -171,7 +171,8 @@ private slots:
             w->close();
         });
         closer.start();
-        plat::userIO().messageBox(nullptr, text, QStringLiteral("IMPORTANT"), plat::MsgIcon::Warning, plat::MbOk);
+        plat::userIO().messageBox(nullptr, text, QStringLiteral("IMPORTANT"), plat::MsgIcon::Warning,
+                                  plat::MbOk);
         closer.stop();
         QVERIFY(!box.isEmpty());
         QVERIFY2(screen.contains(QRect(screen.topLeft(), box.size())),
@@ -265,7 +266,8 @@ private slots:
         // between its words.
         const QFontMetrics m2(w->Label2->font());
         QVERIFY2(!w->Label2->wordWrap(), qPrintable(w->Label2->text()));
-        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(), qPrintable(w->Label2->text()));
+        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(),
+                 qPrintable(w->Label2->text()));
         QVERIFY(m2.height() <= w->Label2->height());
         QVERIFY(w->Label2->font().pixelSize() >= 11);
     }
@@ -389,8 +391,8 @@ private slots:
             QTRY_VERIFY(w->isVisible());
             QTRY_COMPARE(w->size(), QSize(320, 68));
             const QString dpi = QString::number(qRound(96 * w->devicePixelRatioF()));
-            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" + dpi +
-                           ".png");
+            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" +
+                           dpi + ".png");
         }
     }
 };
