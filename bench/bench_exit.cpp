@@ -1,8 +1,8 @@
 // Time from closing the main window to the end of the process while the
 // update check waits on a server that accepts the connection and never
-// answers.
+// answers, or (with "lookup") on a name lookup that never returns.
 //
-//   bench_exit [runs]
+//   bench_exit [runs] [lookup]
 //
 // Each run starts this program again as a child with the web service
 // pointed at a silent socket of this process; the child closes its window
@@ -25,6 +25,7 @@
 #include "core/online/checker.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/online/checkertimer.h"
+#include "support/hanginglookup.h"
 #include "support/listener.h"
 #include "support/startedform.h"
 
@@ -54,6 +55,7 @@ int child(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "child") == 0) return child(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool lookup = argc > 2 && std::strcmp(argv[2], "lookup") == 0;
 
     // Connections to it stand, and no byte comes.
     const SilentListener silent;
@@ -63,7 +65,7 @@ int main(int argc, char* argv[]) {
         "QT_QPA_PLATFORM=offscreen",
         "HOME=" + home.path().toStdString(),
         "XDG_CONFIG_HOME=" + home.path().toStdString() + "/.config",
-        "LOADRIX_SERVICE_HOST=" + silent.host().toStdString(),
+        "LOADRIX_SERVICE_HOST=" + (lookup ? std::string(kHangingHost) : silent.host().toStdString()),
     };
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) && std::strncmp(*e, "HOME=", 5) &&
@@ -109,6 +111,7 @@ int main(int argc, char* argv[]) {
         std::printf("run %d: close to exit %.1f ms (check waiting at close: %s, exit status %d)\n", run + 1,
                     ms, waiting ? "yes" : "no", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
+    std::printf("%s: ", lookup ? "name lookup hangs" : "server silent");
     std::printf("close to exit over %d runs: mean %.1f ms, worst %.1f ms (target < 1000 ms)\n", runs,
                 sum / runs, worst);
     return 0;

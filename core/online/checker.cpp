@@ -85,6 +85,32 @@ bool IsAnnouncedVersion(const QString& latest, const QString& own) {
     return plat::tryStrToInt(digits, value);
 }
 
+QString NoticeExcerpt(const QString& notice, int maxChars) {
+    if (notice.size() <= maxChars) return notice;
+    // The last line or word end within the first maxChars characters (the
+    // character right behind them counts: the text may end a word there).
+    qsizetype cut = -1;
+    for (qsizetype i = maxChars; i > 0; --i) {
+        if (notice.at(i).isSpace()) {
+            cut = i;
+            break;
+        }
+    }
+    // A break in the first half would throw most of the allowance away.
+    if (cut < maxChars / 2) {
+        cut = maxChars;
+        if (notice.at(cut - 1).isHighSurrogate()) --cut;
+    }
+    QString shown = notice.left(cut);
+    while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+    return shown + QChar(0x2026);
+}
+
+QString AnswerAddress(const QString& address, bool overHttps) {
+    if (overHttps || IsMakerSiteAddress(address)) return address;
+    return QString();
+}
+
 void ResetCheckHandOver() {
     CheckDone.store(false, std::memory_order_release);
     UpdateAvailable = false;
@@ -185,10 +211,12 @@ void TChecker::steps12To21(const QString& last, int count, const QString& today,
     request << QStringLiteral("howmany=") + QString::number(howMany);
 
     QString answer;
+    bool overHttps = true;
     try {
         answer = post(QStringLiteral("https://"), request);
     } catch (const WebRequestError& https) {
         AddCheckMessage(QStringLiteral("HTTPS Response:\r") + https.message());
+        overHttps = false;
         try {
             answer = post(QStringLiteral("http://"), request);
             ClearCheckMessages();
@@ -204,15 +232,21 @@ void TChecker::steps12To21(const QString& last, int count, const QString& today,
         if (status != QLatin1String("0") && status != QLatin1String("1"))
             AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
     }
+    // Oversized values are no answer: nothing of them reaches the store,
+    // where every later start would read them again.
+    const QString version = TagValue(lines.value(0), QStringLiteral("version"));
+    const QString address = TagValue(lines.value(1), QStringLiteral("url"));
+    if (!CheckFailed && (version.size() > kMaxAnswerVersionChars || address.size() > kMaxAnswerAddressChars))
+        AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
     if (CheckFailed) return;
 
     const int dayCount = last == today ? count + 1 : 1;
     RegSettings->writeString(kSection, QStringLiteral("LastUpdateCheck"), today);
     RegSettings->writeInteger(kSection, QStringLiteral("LastUpdateCheckCount"), dayCount);
 
-    LatestVersion = TagValue(lines.value(0), QStringLiteral("version"));
+    LatestVersion = version;
     RegSettings->writeString(kSection, QStringLiteral("CurrentVersion"), LatestVersion);
-    LatestVersionURL = TagValue(lines.value(1), QStringLiteral("url"));
+    LatestVersionURL = AnswerAddress(address, overHttps);
     RegSettings->writeString(kSection, QStringLiteral("CurrentURL"),
                              ScrambleText(LatestVersionURL, kRegSettingsSeed));
 
@@ -221,7 +255,7 @@ void TChecker::steps12To21(const QString& last, int count, const QString& today,
         // The box belongs to the user-interface thread; wait here until the
         // user has closed it, or until the program ends.
         auto wait = std::make_shared<NoticeWait>();
-        setup_.importantNotice(notice, Translate(QStringLiteral("IMPORTANT")), [wait] {
+        setup_.importantNotice(NoticeExcerpt(notice), Translate(QStringLiteral("IMPORTANT")), [wait] {
             const std::lock_guard<std::mutex> lock(wait->mutex);
             wait->closed = true;
             wait->closedCv.notify_all();

@@ -30,6 +30,21 @@ void ClearCheckMessages();
 inline constexpr std::uint16_t kRegSettingsSeed = 0x4C58;
 // Answered checks per calendar day.
 inline constexpr int kChecksPerDay = 5;
+// An answer whose version or address is longer than these is not taken.
+inline constexpr int kMaxAnswerVersionChars = 32;
+inline constexpr int kMaxAnswerAddressChars = 2048;
+// The important notice shows at most this much of the service's text.
+inline constexpr int kMaxNoticeChars = 2000;
+
+// The notice as shown: the text itself when it is short enough, else its
+// first maxChars characters or fewer, cut at the last line or word end in
+// them (mid-word only when the words are too long), followed by "…".
+QString NoticeExcerpt(const QString& notice, int maxChars = kMaxNoticeChars);
+
+// The download address taken from an answer's address: the address itself
+// when the answer came over HTTPS; over plain HTTP only an https address on
+// the maker's own web site, else empty (the notice then opens the site).
+QString AnswerAddress(const QString& address, bool overHttps);
 
 // Shows the important notice modally and calls done() once the user has
 // closed it. Called on the worker thread; it must hand the box to the

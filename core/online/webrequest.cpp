@@ -238,6 +238,10 @@ QString PostFields(const QString& url, const QStringList& fields, const PostLimi
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup still running when the call ends (cancel, time-out) is
+    // left to finish on its own thread instead of being waited for: a lookup
+    // that hangs must not hold up the program's exit.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
@@ -327,4 +331,11 @@ bool IsWebAddress(const QString& address) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool IsMakerSiteAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https")) return false;
+    if (!url.userInfo().isEmpty() || url.port() != -1) return false;
+    return url.host(QUrl::FullyEncoded).compare(QLatin1String(LOADRIX_WEB_SITE), Qt::CaseInsensitive) == 0;
 }

@@ -60,3 +60,7 @@ QString MakerSiteAddress();
 // True for an absolute http or https address with a host: the only pages
 // opened from a server's answer.
 bool IsWebAddress(const QString& address);
+// True for an https address on the maker's own web site host, with no user
+// name, password or port of its own: the only addresses taken from an answer
+// that came over plain HTTP, which anyone on the path may have written.
+bool IsMakerSiteAddress(const QString& address);

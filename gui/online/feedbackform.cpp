@@ -1,6 +1,7 @@
 #include "gui/online/feedbackform.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTextCursor>
 #include <QWindow>
 #include <exception>
+#include <memory>
+#include <thread>
 
 #include "core/i18n/catalogue.h"
 #include "core/online/feedback.h"
@@ -50,6 +53,69 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// While installed on the application, the user's input reaches no window:
+// it is dropped, not kept for later.
+class InputSwallower : public QObject {
+public:
+    InputSwallower() { qApp->installEventFilter(this); }
+    ~InputSwallower() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::InputMethod:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return true;
+            case QEvent::Close:
+                // The window system's close button is input too.
+                return event->spontaneous();
+            default:
+                return false;
+        }
+    }
+};
+
+// Posts the request from a worker thread while this thread waits with its
+// event loop running for everything but input: the windows keep painting,
+// the user's input is dropped. Returns the answer (empty when there was
+// none).
+QString sendWithoutInput(const QString& endpoint, const QStringList& request) {
+    auto answer = std::make_shared<QString>();
+    QEventLoop loop;
+    InputSwallower swallow;
+    std::thread worker([answer, endpoint, request, &loop] {
+        try {
+            *answer = postFeedback(endpoint, request);
+        } catch (const std::exception&) {
+            answer->clear();
+        }
+        // The loop lives until this thread has been joined.
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return *answer;
+}
+
 }  // namespace
 
 // ---- RatingPanel ----
@@ -75,20 +141,37 @@ void RatingPanel::setText(const QString& text) {
 }
 
 void RatingPanel::setSelected(bool selected) {
+    selected_ = selected;
+    applyLook();
+}
+
+void RatingPanel::applyLook() {
     // The panel's own colours, not the style's: only the border is drawn by
     // the style.
+    const bool selected = selected_;
+    applyingLook_ = true;
     const QPalette system = QApplication::palette();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, system.color(selected ? QPalette::Highlight : QPalette::Button));
     pal.setColor(QPalette::WindowText,
                  system.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
     setPalette(pal);
+    applyingLook_ = false;
     setFrameShadow(selected ? QFrame::Sunken : QFrame::Raised);
     update();
 }
 
 bool RatingPanel::isSelected() const {
-    return palette().color(QPalette::Window) != QApplication::palette().color(QPalette::Button);
+    return selected_;
+}
+
+bool RatingPanel::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // A new theme reaches the panel as a change of the colours it inherits:
+    // the same state, shown in the new theme's colours.
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::PaletteChange || t == QEvent::ApplicationPaletteChange) && !applyingLook_) applyLook();
+    return handled;
 }
 
 int RatingPanel::captionWidth() const {
@@ -341,20 +424,21 @@ void TFeedbackForm::BitBtn1Click() {
         return;
     }
 
+    // Events run while the window waits and while its boxes are up: the
+    // program may close this window (or its owner) meanwhile.
+    QPointer<TFeedbackForm> self(this);
     bool success = false;
     try {
         const QStringList request = requestLines(names_.appTitle, names_.shortVersion, text, address);
-        // The window waits here; each of the two attempts ends within its
-        // time-out, so the wait is bounded.
+        // The window waits here, painting but deaf to input; each of the
+        // two attempts ends within its time-out, so the wait is bounded.
         BusyCursor busy;
-        success = isOkAnswer(postFeedback(FeedbackEndpoint(), request));
+        success = isOkAnswer(sendWithoutInput(FeedbackEndpoint(), request));
     } catch (const std::exception&) {
         success = false;
     }
+    if (!self) return;
 
-    // A message box runs events: the program may close this window (or
-    // its owner) meanwhile.
-    QPointer<TFeedbackForm> self(this);
     if (success) {
         plat::userIO().messageBox(this,
                                   Translate(QStringLiteral("Your feedback is received.")) +

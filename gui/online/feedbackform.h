@@ -25,7 +25,6 @@ public:
     // Selected: highlight colours and a lowered bevel; plain: the button
     // face, window text and a raised bevel.
     void setSelected(bool selected);
-    // Selected when its colour is not the button face.
     bool isSelected() const;
     // The caption's width in pixels; for layout checks.
     int captionWidth() const;
@@ -37,12 +36,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QRect captionRect() const;
+    // The colours and bevel of the current state in the current theme.
+    void applyLook();
     QLabel* image_;
     QString text_;
     bool pressed_ = false;
+    // The rating itself; the look only shows it.
+    bool selected_ = false;
+    bool applyingLook_ = false;
 };
 
 // A push button whose picture sits 5 pixels from its left edge, the caption

@@ -69,9 +69,12 @@ TNewVer::TNewVer(const QString& productName, QWidget* mainWindow)
     bold.setPixelSize(13);
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = new QLabel(Panel2);
+    // The link takes the room below the close button as well: this
+    // desktop's sans-serif is wider than the face the layout was drawn for,
+    // and the link must read on one line in every language.
+    Label2 = new QLabel(Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(0, 22, 230, 44);
+    Label2->setGeometry(Panel2->x(), Panel2->y() + 22, 320 - 1 - Panel2->x(), 44);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setWordWrap(true);
     Label2->setTextFormat(Qt::PlainText);
@@ -125,6 +128,34 @@ void TNewVer::FormCreate() {
         f.setPixelSize(f.pixelSize() - 1);
         Label1->setFont(f);
     }
+    fitLink();
+}
+
+void TNewVer::fitLink() {
+    // The link reads on one line, as in English: a longer translation gets
+    // a smaller font down to the window's own. Only a text that still does
+    // not fit then (a long version) wraps, in as small a font as it needs
+    // to stay whole in the label.
+    constexpr int kLargest = 13, kSmallest = 11, kLeast = 8;
+    const QString text = Label2->text();
+    QFont f = Label2->font();
+    const int room = Label2->width() - 4;  // clear of the label's edges
+    for (int px = kLargest; px >= kSmallest; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(text) <= room) {
+            Label2->setWordWrap(false);
+            Label2->setFont(f);
+            return;
+        }
+    }
+    Label2->setWordWrap(true);
+    for (int px = kLargest; px >= kLeast; --px) {
+        f.setPixelSize(px);
+        const QRect need =
+            QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
+        if (need.height() <= Label2->height() && need.width() <= room) break;
+    }
+    Label2->setFont(f);
 }
 
 void TNewVer::animate(bool show) {

@@ -50,6 +50,7 @@ protected:
 
 private:
     void FormCreate();
+    void fitLink();
     void animate(bool show);
 
     const QString productName_;

@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/platform/filefilter.h"
 #include "core/startup.h"
@@ -14,6 +18,36 @@
 namespace plat {
 namespace {
 UserIO* current = nullptr;
+
+// A text too long for the screen (a server's notice of many lines, a word
+// of thousands of letters) is shown in a scrolling area of the box, so the
+// box and its buttons stay on the screen.
+void fitToScreen(QMessageBox& box) {
+    const QScreen* screen =
+        box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QSize avail = screen->availableGeometry().size();
+    const QSize wanted = box.sizeHint();
+    if (wanted.height() <= avail.height() * 3 / 4 && wanted.width() <= avail.width() * 3 / 4) return;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label || grid->indexOf(label) < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    label->hide();
+    // Read-only, plain text, broken inside a word wider than the area.
+    auto* area = new QPlainTextEdit(&box);
+    area->setObjectName(QStringLiteral("LongText"));
+    area->setPlainText(box.text());
+    area->setReadOnly(true);
+    area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setBackgroundRole(QPalette::Window);
+    area->setFixedSize(std::min(480, avail.width() * 3 / 5), avail.height() / 2);
+    grid->addWidget(area, row, column, rows, columns);
+}
 }  // namespace
 
 UserIO& userIO() {
@@ -62,6 +96,7 @@ int WidgetUserIO::messageBox(QWidget* parent, const QString& text, const QString
         if (captionIndex < buttonCaptions.size()) b->setText(buttonCaptions[captionIndex]);
         ++captionIndex;
     }
+    fitToScreen(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Pair& p : order)

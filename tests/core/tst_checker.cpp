@@ -4,10 +4,12 @@
 #include <QtTest>
 #include <mutex>
 
+#include "core/config.h"
 #include "core/online/checker.h"
 #include "core/online/clientinfo.h"
 #include "core/online/regsettings.h"
 #include "core/online/webrequest.h"
+#include "hanginglookup.h"
 #include "testcert.h"
 #include "testserver.h"
 
@@ -400,6 +402,147 @@ private slots:
         QVERIFY(!UpdateAvailable);
     }
 
+    void noticeExcerpt_data() {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("shown");
+        // At most 10 characters here.
+        QTest::newRow("short") << "short"
+                               << "short";
+        QTest::newRow("just the limit") << "0123456789"
+                                        << "0123456789";
+        QTest::newRow("word end") << "one two three four"
+                                  << "one two\u2026";
+        QTest::newRow("word end right behind") << "0123456789 rest"
+                                               << "0123456789\u2026";
+        QTest::newRow("spaces before the cut go") << "one two   three"
+                                                  << "one two\u2026";
+        QTest::newRow("line end") << "line one\nline two"
+                                  << "line one\u2026";
+        QTest::newRow("CR line end") << "line one\r\rline two"
+                                     << "line one\u2026";
+        QTest::newRow("words too long: cut inside") << "abcd efghijklm"
+                                                    << "abcd efghi\u2026";
+        QTest::newRow("no pair split") << QString("abcdefghi") + QString::fromUcs4(U"\U0001F600") + "xyz"
+                                       << "abcdefghi\u2026";
+    }
+    void noticeExcerpt() {
+        QFETCH(QString, notice);
+        QFETCH(QString, shown);
+        QCOMPARE(NoticeExcerpt(notice, 10), shown);
+    }
+
+    void longNoticeIsShownCut_data() {
+        QTest::addColumn<QString>("important");
+        QString words;
+        while (words.size() < 200000) words += QStringLiteral("Please read this notice. ");
+        QTest::newRow("200 KB of words") << words;
+        QTest::newRow("one 900 KB word") << QString(900000, QLatin1Char('x'));
+    }
+    void longNoticeIsShownCut() {
+        QFETCH(QString, important);
+        service.answer(answerFor("1.6", "https://www.torvane.com/dl/", important));
+        runCheck(setup());
+        QVERIFY(!CheckFailed);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices[0].size() <= kMaxNoticeChars + 1);
+        QVERIFY(notices[0].endsWith(QChar(0x2026)));
+        QVERIFY(important.startsWith(notices[0].chopped(1)));
+        QVERIFY(UpdateAvailable);
+    }
+
+    void oversizedValuesAreNoAnswer_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        const QString site = QStringLiteral("https://" LOADRIX_WEB_SITE "/dl/");
+        const QString v32 = "1." + QString(30, QLatin1Char('1'));
+        QTest::newRow("version of 32") << v32 << site << true;
+        QTest::newRow("version of 33") << v32 + "1" << site << false;
+        QTest::newRow("version of 512 KiB") << QString(512 * 1024, QLatin1Char('7')) << site << false;
+        const QString u2048 = site + QString(2048 - site.size(), QLatin1Char('a'));
+        QTest::newRow("address of 2048") << "1.6" << u2048 << true;
+        QTest::newRow("address of 2049") << "1.6" << u2048 + "a" << false;
+        QTest::newRow("address of 512 KiB") << "1.6" << site + QString(512 * 1024, QLatin1Char('a')) << false;
+    }
+    void oversizedValuesAreNoAnswer() {
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        store().setValue("Settings/CurrentVersion", "1.0");
+        store().sync();
+        service.answer(answerFor(version, url, QStringLiteral("Heads up")));
+        runCheck(setup());
+        QCOMPARE(CheckFailed, !taken);
+        if (taken) {
+            QCOMPARE(stored("CurrentVersion"), version);
+            QCOMPARE(LatestVersionURL, url);
+            QCOMPARE(notices.size(), 1);
+            return;
+        }
+        QVERIFY(CheckMessages.contains(QLatin1String("INVALIDSERVERRESPONSE")));
+        QVERIFY(!UpdateAvailable);
+        QCOMPARE(LatestVersion, QString());
+        QCOMPARE(LatestVersionURL, QString());
+        QCOMPARE(stored("CurrentVersion"), QStringLiteral("1.0"));
+        QCOMPARE(stored("CurrentURL"), QStringLiteral("<missing>"));
+        QCOMPARE(stored("LastUpdateCheck"), QStringLiteral("<missing>"));
+        QCOMPARE(stored("LastUpdateCheckCount"), QStringLiteral("<missing>"));
+        QVERIFY(notices.isEmpty());
+    }
+
+    void plainHttpAnswerPointsOnlyAtTheMakersSite_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("download page") << "https://" LOADRIX_WEB_SITE "/dl/loadrix-9.9.deb" << true;
+        QTest::newRow("host in capitals")
+            << QStringLiteral("https://" LOADRIX_WEB_SITE "/dl/").toUpper() << true;
+        QTest::newRow("plain page of the site") << "http://" LOADRIX_WEB_SITE "/dl/" << false;
+        QTest::newRow("other host") << "https://downloads.example/loadrix.deb" << false;
+        QTest::newRow("site name as a prefix") << "https://" LOADRIX_WEB_SITE ".example/dl/" << false;
+        QTest::newRow("site name as a subdomain") << "https://dl." LOADRIX_WEB_SITE "/" << false;
+        QTest::newRow("site name as user") << "https://" LOADRIX_WEB_SITE "@downloads.example/" << false;
+        QTest::newRow("user on the site") << "https://user@" LOADRIX_WEB_SITE "/dl/" << false;
+        QTest::newRow("port of its own") << "https://" LOADRIX_WEB_SITE ":8443/dl/" << false;
+        QTest::newRow("site in the query")
+            << "https://downloads.example/?https://" LOADRIX_WEB_SITE "/" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void plainHttpAnswerPointsOnlyAtTheMakersSite() {
+        // The service speaks plain HTTP only: its answer is used, its
+        // address only when it is the maker's own site.
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        service.answer(answerFor("1.6", url));
+        runCheck(setup());
+        QVERIFY(!CheckFailed);
+        QVERIFY(UpdateAvailable);
+        const QString kept = taken ? url : QString();
+        QCOMPARE(LatestVersionURL, kept);
+        QCOMPARE(stored("CurrentURL"), ScrambleText(kept, kRegSettingsSeed));
+    }
+
+    void cancelEndsAHangingLookup() {
+        // The name lookup never returns until released: the worker must
+        // not wait for it once cancelled.
+        HangingLookup& lookup = HangingLookup::instance();
+        lookup.arm();
+        ResetCheckHandOver();
+        {
+            TChecker checker(setup(QString::fromLatin1(kHangingHost), 60000));
+            // A failing check ends here too, not in a worker waiting forever.
+            const auto release = qScopeGuard([&lookup] { lookup.release(); });
+            checker.start();
+            QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 10000);
+            checker.cancel();
+            QVERIFY(checker.wait(10000));
+            QVERIFY(lookup.hanging() > 0);
+        }
+        QVERIFY(CheckDone.load(std::memory_order_acquire));
+        QVERIFY(CheckMessages.contains(QLatin1String("Request cancelled")));
+        QTRY_COMPARE(lookup.hanging(), 0);
+    }
+
     void httpsAnswerIsUsedFirst() {
         QTemporaryDir dir;
         const TestCertificate cert = makeTestCertificate(dir.path().toStdString(), "svc");
@@ -408,7 +551,8 @@ private slots:
         int hits = 0;
         tls.http().Post(kCheckPath, [&hits](const httplib::Request&, httplib::Response& res) {
             ++hits;
-            res.set_content(answerFor("1.7").toStdString(), "text/plain");
+            res.set_content(answerFor("1.7", "https://mirror.example/loadrix.deb").toStdString(),
+                            "text/plain");
         });
         QVERIFY(tls.start() > 0);
         runCheck(setup(tls.host()));
@@ -416,6 +560,8 @@ private slots:
         QCOMPARE(hits, 1);
         QVERIFY(!CheckFailed);
         QCOMPARE(LatestVersion, QStringLiteral("1.7"));
+        // An answer over HTTPS may point anywhere on the web.
+        QCOMPARE(LatestVersionURL, QStringLiteral("https://mirror.example/loadrix.deb"));
         QVERIFY(UpdateAvailable);
     }
 

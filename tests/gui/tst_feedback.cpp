@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -68,10 +71,21 @@ struct Received {
 // A recorder whose message boxes run the queued events, as a real modal
 // box's own event loop does.
 struct EventRunningUserIO : plat::RecordingUserIO {
+    std::function<void()> atBox;  // run as a box comes up
     int messageBox(QWidget* parent, const QString& text, const QString& caption, plat::MsgIcon icon,
                    int buttons, const QStringList& captions) override {
+        if (atBox) atBox();
         QCoreApplication::processEvents();
         return plat::RecordingUserIO::messageBox(parent, text, caption, icon, buttons, captions);
+    }
+};
+
+// Counts the paint events of the widget it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -117,6 +131,8 @@ private slots:
         QVERIFY(tls->start() > 0);
     }
     void init() {
+        // A test that swapped in a recorder of its own leaves none behind.
+        plat::setUserIO(&io);
         io.reset();
         plainRx.reset();
         tlsRx.reset();
@@ -423,6 +439,30 @@ private slots:
         plainRx.reset(answer.toStdString());
         EventRunningUserIO running;
         plat::ScopedUserIO swap(&running);
+        QPointer<QWidget> owner;
+        running.atBox = [&owner] {
+            if (owner)
+                QMetaObject::invokeMethod(
+                    owner, [o = owner.data()] { delete o; }, Qt::QueuedConnection);
+        };
+        for (int round = 0; round < 20; ++round) {
+            owner = new QWidget;
+            owner->show();
+            form = new TFeedbackForm(names, owner);
+            form->show();
+            form->Memo1->setPlainText(QStringLiteral("bye"));
+            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            QVERIFY(form.isNull());
+            QVERIFY(owner.isNull());
+            QCOMPARE(running.messages.size(), round + 1);
+        }
+        QCOMPARE(plainRx.takePosts().size(), 20);
+        plat::setUserIO(&io);
+    }
+
+    void programClosesDuringSend() {
+        // The window runs events while it waits for the answer: the program
+        // may close it then. The answer finds no window and shows no box.
         for (int round = 0; round < 20; ++round) {
             auto* owner = new QWidget;
             owner->show();
@@ -433,10 +473,70 @@ private slots:
                 owner, [owner] { delete owner; }, Qt::QueuedConnection);
             QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
             QVERIFY(form.isNull());
-            QCOMPARE(running.messages.size(), round + 1);
         }
         QCOMPARE(plainRx.takePosts().size(), 20);
-        plat::setUserIO(&io);
+        QVERIFY(io.messages.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void windowPaintsWhileSending() {
+        // The service holds its answer until the test has seen the window
+        // paint during the send; a window that does not paint then gets no
+        // answer within its time-out.
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool answerNow = false;
+        std::atomic<bool> arrived{false};
+        TestServer held;
+        held.http().Post(kFeedbackPath, [&](const httplib::Request&, httplib::Response& res) {
+            arrived = true;
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait(lock, [&answerNow] { return answerNow; });
+            res.set_content("NO", "text/plain");
+        });
+        QVERIFY(held.start() > 0);
+        const auto letGo = [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            answerNow = true;
+            cv.notify_all();
+        };
+        const auto release = qScopeGuard(letGo);  // on every path, before the server stops
+        useHost(held.host());
+
+        openForm();
+        form->Memo1->setPlainText(QStringLiteral("hello"));
+        PaintCounter counter;
+        form->installEventFilter(&counter);
+        int paintsAtWait = -1;
+        bool busyCursor = false;
+        QTimer probe;
+        probe.setInterval(10);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!arrived) return;  // the request is out: the window waits
+            if (paintsAtWait < 0) {
+                paintsAtWait = counter.paints;
+                const QCursor* c = QApplication::overrideCursor();
+                busyCursor = c && c->shape() == Qt::BusyCursor;
+                // Input meanwhile goes nowhere.
+                QTest::keyClick(form->Memo1, Qt::Key_Z);
+                QTest::mouseClick(form->Panel5, Qt::LeftButton);
+                form->update();
+            } else if (counter.paints > paintsAtWait) {
+                probe.stop();
+                letGo();
+            }
+        });
+        probe.start();
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        probe.stop();
+        QVERIFY2(paintsAtWait >= 0, "no events ran while the window waited");
+        QVERIFY(counter.paints > paintsAtWait);
+        QVERIFY(busyCursor);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(io.messages.size(), 1);
+        QCOMPARE(io.messages[0].text, kFailureText);
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("hello"));
+        QVERIFY(!form->Panel5->isSelected());
     }
 
     // ---- looks, keys and limits ----
@@ -463,6 +563,36 @@ private slots:
         QCOMPARE(form->Panel4->frameShadow(), QFrame::Raised);
         QTest::mouseClick(form->Panel5, Qt::LeftButton);
         QVERIFY(form->Panel5->isSelected());  // a rating can be switched, not removed
+    }
+
+    void ratingSurvivesAThemeChange() {
+        // A light/dark switch while the window is open keeps the rating the
+        // user chose and shows it in the new colours.
+        openForm();
+        form->Memo1->setPlainText(QStringLiteral("x"));
+        QTest::mouseClick(form->Image1, Qt::LeftButton);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
+        QPalette dark = before;
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::black);
+        QApplication::setPalette(dark);
+        QVERIFY(form->Panel4->isSelected());
+        QVERIFY(!form->Panel5->isSelected());
+        // The widgets learn of the new colours through posted events.
+        QTRY_COMPARE(form->Panel4->palette().color(QPalette::Window), dark.color(QPalette::Highlight));
+        QCOMPARE(form->Panel4->palette().color(QPalette::WindowText), dark.color(QPalette::HighlightedText));
+        QCOMPARE(form->Panel5->palette().color(QPalette::Window), dark.color(QPalette::Button));
+        QCOMPARE(form->Panel5->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+        QVERIFY(form->Panel4->isSelected());
+        QVERIFY(!form->Panel5->isSelected());
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        const QList<QStringList> posts = plainRx.takePosts();
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].value(3), QStringLiteral("feedback=I like it!\rx"));
     }
 
     void texts_data() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -18,7 +19,9 @@
 #include "gui/mainwindow/appform.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/newver.h"
+#include "gui/platform/userio.h"
 #include "support/formparts.h"
+#include "support/hanginglookup.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 #include "testserver.h"
@@ -129,6 +132,55 @@ private slots:
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
     }
 
+    void longNoticeBoxFitsTheScreen_data() {
+        QTest::addColumn<QString>("text");
+        QString words;
+        while (words.size() < kMaxNoticeChars) words += QStringLiteral("Please read this notice. ");
+        QTest::newRow("words") << NoticeExcerpt(words);
+        QTest::newRow("one long word") << NoticeExcerpt(QString(100000, QLatin1Char('x')));
+        QTest::newRow("many lines") << NoticeExcerpt(QStringLiteral("line\n").repeated(1000));
+        QTest::newRow("short") << QStringLiteral("Please update.");
+    }
+    void longNoticeBoxFitsTheScreen() {
+        // The real box, closed by the test as soon as it is up.
+        QFETCH(QString, text);
+        plat::setUserIO(nullptr);
+        const auto restore = qScopeGuard([this] { plat::setUserIO(&io); });
+        QRect box, screen;
+        QString shown;
+        bool wide = false;
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            box = w->frameGeometry();
+            screen = w->screen()->availableGeometry();
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisibleTo(w) && l->text().size() > shown.size()) shown = l->text();
+            if (const auto* area = w->findChild<QPlainTextEdit*>()) {
+                if (area->toPlainText().size() > shown.size()) shown = area->toPlainText();
+                // Every line of it is whole: wrapped, never wider than the area.
+                wide = area->document()->idealWidth() > area->viewport()->width();
+            }
+            const QString dir = qEnvironmentVariable("LOADRIX_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                w->grab().save(QStringLiteral("%1/important-%2-%3.png")
+                                   .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))
+                                   .arg(qRound(96 * w->devicePixelRatioF())));
+            w->close();
+        });
+        closer.start();
+        plat::userIO().messageBox(nullptr, text, QStringLiteral("IMPORTANT"), plat::MsgIcon::Warning,
+                                  plat::MbOk);
+        closer.stop();
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(screen.contains(QRect(screen.topLeft(), box.size())),
+                 qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+        QCOMPARE(shown, text);
+        QVERIFY(!wide);
+    }
+
     void itemWritesTheStateItShows() {
         StartedForm form;
         QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
@@ -140,15 +192,27 @@ private slots:
         QCOMPARE(ShowUpdateSetting, 1);
     }
 
+    void closingTheWindowEndsAWaitingCheck_data() {
+        QTest::addColumn<bool>("lookupHangs");
+        QTest::newRow("server silent") << false;
+        QTest::newRow("name lookup hangs") << true;
+    }
     void closingTheWindowEndsAWaitingCheck() {
+        QFETCH(bool, lookupHangs);
         SilentListener silent;
-        qputenv("LOADRIX_SERVICE_HOST", silent.host().toLatin1());
+        HangingLookup& lookup = HangingLookup::instance();
+        lookup.arm();
+        // Released on every path, so no lookup outlives the test.
+        const auto release = qScopeGuard([&lookup] { lookup.release(); });
+        qputenv("LOADRIX_SERVICE_HOST", lookupHangs ? QByteArray(kHangingHost) : silent.host().toLatin1());
         {
             StartedForm form;
             form.show();
             QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
+            if (lookupHangs) QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 5000);
             form.close();
             QVERIFY(CheckDone.load(std::memory_order_acquire));
+            if (lookupHangs) QVERIFY(lookup.hanging() > 0);  // ended without waiting for it
         }
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
     }
@@ -198,10 +262,24 @@ private slots:
         QVERIFY2(m1.horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
                  qPrintable(w->Label1->text()));
         QVERIFY(m1.height() <= w->Label1->height() + 2);
+        // The link reads on one line, as in English, never wrapping
+        // between its words.
         const QFontMetrics m2(w->Label2->font());
-        const QRect need = m2.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
-                                           Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
-        QVERIFY2(need.height() <= w->Label2->height(), qPrintable(w->Label2->text()));
+        QVERIFY2(!w->Label2->wordWrap(), qPrintable(w->Label2->text()));
+        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(),
+                 qPrintable(w->Label2->text()));
+        QVERIFY(m2.height() <= w->Label2->height());
+        QVERIFY(w->Label2->font().pixelSize() >= 11);
+    }
+
+    void longVersionStaysWhole() {
+        // The longest version an answer may carry wraps, whole, in the label.
+        std::unique_ptr<TNewVer> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
+        const QFontMetrics m(w->Label2->font());
+        const QRect need = m.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
+                                          Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
+        QVERIFY(need.height() <= w->Label2->height());
+        QVERIFY(need.width() <= w->Label2->width());
     }
 
     void dragging_data() {
@@ -309,10 +387,12 @@ private slots:
                                     QStringLiteral("Spanish"), QStringLiteral("Turkish")}) {
             ResetLanguage();
             if (!lang.isEmpty()) LoadLanguageIn(kShipped, lang + ".lang.txt", 1033);
-            std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+            std::unique_ptr<TNewVer> w(makeNotice("9.9", ""));
             QTRY_VERIFY(w->isVisible());
             QTRY_COMPARE(w->size(), QSize(320, 68));
-            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + ".png");
+            const QString dpi = QString::number(qRound(96 * w->devicePixelRatioF()));
+            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" +
+                           dpi + ".png");
         }
     }
 };
