@@ -77,6 +77,11 @@ private slots:
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-no-assignment-" + code + ".png"));
+        // The sample's plan: every column of the results and its fill bars.
+        form.Button3Click();
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-sample-" + code + ".png"));
     }
 
     void languageWindow_data() {
