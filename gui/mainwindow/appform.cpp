@@ -40,6 +40,7 @@
 #include "gui/exchange/tabledrop.h"
 #include "gui/i18n/languagecommand.h"
 #include "gui/icons.h"
+#include "gui/mainwindow/busybar.h"
 #include "gui/mainwindow/textfit.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/feedbackform.h"
@@ -351,7 +352,7 @@ void TAppForm::buildLayout() {
     // directly above the status bar: showing and hiding it then repaints
     // only its own strip instead of laying out the whole window again,
     // which would hold up the calculator's hand-overs.
-    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1 = new BusyBar(central);
     ProgressBar1->setFixedHeight(17);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setVisible(false);
