@@ -29,7 +29,8 @@ public:
         // Once set: no new attempts, and the exact search is cancelled for good.
         const std::atomic<bool>* stopFlag = nullptr;
         bool exact = true;  // the exact search joins at all
-        // Counted from the race's creation.
+        // Before the exact search's finder joins, counted from the race's
+        // creation (its bounds answer at once; 0 in loadrix-plan).
         std::chrono::milliseconds exactDelay{250};
         ExactOptions exactOptions{};
         // Once it has expired, a poll stops the attempts, and an answer of the
@@ -64,10 +65,11 @@ public:
     // thread could be started.
     void start();
     // Waits up to `timeout` for the attempts; true once they have ended.
+    // Returns false early when the exact search has an answer to look at.
     bool waitForAttempts(std::chrono::milliseconds timeout);
     // One look after a wait: stops the attempts once the deadline has passed
     // or the exact search has decided over the latest tables; starts the
-    // exact search once its delay has passed.
+    // exact search over newer tables.
     void poll();
     // A newer copy of the tables for both searches; the exact search's answer
     // over an older one no longer counts.
@@ -89,6 +91,8 @@ public:
     QString reason(const std::function<QString(const QString&)>& translate = {}) const;
 
 private:
+    static ExactOptions exactOptionsFor(const Options& options, std::uint64_t seed);
+
     const std::atomic<bool>* const stopFlag_;
     const QDeadlineTimer deadline_;
     // Declared in this order so the exact search is cancelled before the
