@@ -2,6 +2,7 @@
 //
 //   bench_exact [seeds] [solver seconds]   the table below; solver seconds 0: finder only
 //   bench_exact cancel                      time from cancel to return on a 999 x 999 table
+//                                           that the finder does not fill
 //
 // Planted tables: every container filled to (1 - spare) of its volume limit
 // by its planted loads (volumes with three decimals, rounded down), load
@@ -218,7 +219,7 @@ Table fourThirties(int containers) {
 
 void proofs(int runs, double solverSeconds) {
     std::printf("\nproofs, %d runs each; ms (median / worst)\n\n", runs);
-    std::printf("%-34s | %19s %-8s | %19s\n", "table", "whole search", "by", "solver driver alone");
+    std::printf("%-34s | %19s %-8s | %24s\n", "table", "whole search", "by", "solver driver, no bounds");
     std::printf("%s\n", std::string(90, '-').c_str());
     for (const Table& t : {pigeonhole(), countAndVolume(), fourThirties(10)}) {
         std::vector<double> whole, solver;
@@ -235,16 +236,17 @@ void proofs(int runs, double solverSeconds) {
                 solverOnly.finder = false;
                 solverOnly.solverDelay = std::chrono::milliseconds(0);
                 solverOnly.seconds = solverSeconds;
-                // The bounds come first in every search; the solver's own time
-                // is that of the driver over the same model.
+                // Without the bounds, which come first in every search: the
+                // driver's own time over the same model.
+                solverOnly.bounds = false;
                 const Timed g = timedSearch(t, solverOnly);
                 if (g.result.stage == ExactStage::Prover) solver.push_back(g.ms);
             }
         }
-        char solverText[64] = "answered by the bounds";
+        char solverText[64] = "no proof";
         if (!solver.empty())
             std::snprintf(solverText, sizeof solverText, "%8.2f / %8.2f", median(solver), worst(solver));
-        std::printf("%-34s | %8.3f / %8.3f %-8s | %19s%s\n", t.name.c_str(), median(whole), worst(whole),
+        std::printf("%-34s | %8.3f / %8.3f %-8s | %24s%s\n", t.name.c_str(), median(whole), worst(whole),
                     stageName(stage), solverText, allImpossible ? "" : "  NOT PROVED");
         std::fflush(stdout);
     }
@@ -253,8 +255,9 @@ void proofs(int runs, double solverSeconds) {
 // Time from setting the cancel flag to the search's return, on the 999 x 999
 // table the finder may never fill.
 void cancelLatency() {
-    const Table t = planted(999, 999, 0.001, -1, 1);
-    std::printf("cancel on 999 x 999, limit = planted\n");
+    // At exactly its limits: the finder searches on until cancelled.
+    const Table t = planted(999, 999, 0.0, -1, 1);
+    std::printf("cancel on 999 x 999, no spare volume, limit = planted\n");
     for (double after : {0.01, 0.1, 0.5, 2.0}) {
         std::atomic<bool> cancel{false};
         std::atomic<qint64> returnedAt{-1};

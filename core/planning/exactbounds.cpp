@@ -25,8 +25,16 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
     for (size_t c = 0; c < m; ++c) least[c] = std::max<std::int64_t>(0, n - (capacity - limits.tightLimit[c]));
 
     // Thresholds from the largest volume down: s is the first load of B.
+    // Any set of thresholds gives a sound proof; with many distinct volumes
+    // the largest ones (where the proofs lie: loads too large to pair) are
+    // all tried, the rest at spaced ranks, so large tables stay at about a
+    // millisecond.
+    constexpr std::int64_t kAllLargest = 64, kSpaced = 64;
+    const std::int64_t stride = std::max<std::int64_t>(1, n / kSpaced);
+    std::int64_t tried = 0;
     for (std::int64_t s = n - 1; s >= 0; --s) {
         if (s > 0 && ascending[size_t(s - 1)] == ascending[size_t(s)]) continue;
+        if (++tried > kAllLargest && s % stride != 0 && s != 0) continue;
         const std::int64_t inB = n - s;
         std::int64_t takes = 0;
         for (size_t c = 0; c < m && takes < inB; ++c) {

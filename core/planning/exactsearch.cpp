@@ -476,7 +476,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     if (cancelled()) return finish(result);
 
     const ExactLimits limits = exactLimits(volumes, containers);
-    if (std::optional<ExactReason> reason = exactBoundsProof(volumes, containers, limits)) {
+    if (std::optional<ExactReason> reason =
+            options.bounds ? exactBoundsProof(volumes, containers, limits) : std::nullopt) {
         result.outcome = ExactOutcome::Impossible;
         result.reason = *reason;
         result.stage = ExactStage::Bounds;

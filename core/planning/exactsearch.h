@@ -54,13 +54,17 @@ struct ExactResult {
 };
 
 // Measured on planted tight tables (bench_exact): the finder answers those of
-// 200 to 999 loads in a few milliseconds to some tenths of a second; the
-// solver on a second core slows it down on a machine with two, and needs
-// 0.1-0.2 s just to start. So it joins only when the finder has not answered
-// within this time, for the proofs the bounds do not give.
-inline constexpr std::chrono::milliseconds kSolverDelay{150};
+// 200 to 999 loads and 10 to 100 containers in 1-4 ms (the worst under 10 ms
+// on a busy machine), where the solver needs seconds or finds nothing. The
+// solver takes a second core (the finder's, on a machine with two) and needs
+// 0.1-0.2 s just to start, so it joins only when the finder has not answered
+// within ten times its worst: then the table is most likely one without an
+// assignment, and a proof the bounds did not give costs this much more.
+inline constexpr std::chrono::milliseconds kSolverDelay{100};
 
 struct ExactOptions {
+    // The bounds (off only to measure the solver on what they prove).
+    bool bounds = true;
     // The best-fit pass and the finder (off only to test the solvers).
     bool constructive = true;
     bool finder = true;

@@ -42,6 +42,8 @@ public:
         where_.assign(size_t(n_), -1);
         pos_.assign(size_t(n_), 0);
         members_.assign(size_t(k_), {});
+        sorted_.assign(size_t(k_), {});
+        dirty_.assign(size_t(k_), true);
         sum_.assign(size_t(k_), 0);
         weight_.assign(size_t(k_), 1);
         excess_.assign(size_t(k_), 0);
@@ -125,6 +127,7 @@ private:
         where_[size_t(load)] = k;
         pos_[size_t(load)] = std::int32_t(members_[size_t(k)].size());
         members_[size_t(k)].push_back(load);
+        dirty_[size_t(k)] = true;
         sum_[size_t(k)] += vol_[size_t(load)];
     }
 
@@ -137,6 +140,7 @@ private:
         list.pop_back();
         sum_[size_t(k)] -= vol_[size_t(load)];
         where_[size_t(load)] = -1;
+        dirty_[size_t(k)] = true;
     }
 
     // Sums from scratch, so rounding of the running sums never piles up.
@@ -155,6 +159,7 @@ private:
     // limits, or, where it fits nowhere, where it adds the least excess.
     bool start(std::int64_t restart) {
         for (auto& list : members_) list.clear();
+        std::fill(dirty_.begin(), dirty_.end(), true);
         std::fill(sum_.begin(), sum_.end(), 0.0);
         std::fill(weight_.begin(), weight_.end(), 1.0);
         std::vector<std::int32_t> order(static_cast<size_t>(n_));
@@ -202,15 +207,67 @@ private:
         std::int32_t in1 = -1, in2 = -1;    // loads leaving b
     };
 
-    // The best move between a and b, and whether it lowers the weighted excess.
-    bool bestBetween(std::int32_t a, std::int32_t b, Move& best) const {
-        const auto& A = members_[size_t(a)];
-        const auto& B = members_[size_t(b)];
+    // A container's loads by increasing volume, rebuilt when it changed.
+    const std::vector<std::pair<double, std::int32_t>>& sorted(std::int32_t k) {
+        auto& list = sorted_[size_t(k)];
+        if (dirty_[size_t(k)]) {
+            list.clear();
+            for (std::int32_t b : members_[size_t(k)]) list.emplace_back(vol_[size_t(b)], b);
+            std::sort(list.begin(), list.end());
+            dirty_[size_t(k)] = false;
+        }
+        return list;
+    }
+
+    // The volumes dv that a may gain (and b lose), with dn loads likewise,
+    // for which the weighted excess of the two changes by less than target:
+    // an open interval, as that change is convex and piecewise linear in dv.
+    // Widened a little; each candidate is then evaluated exactly.
+    struct Window {
+        double lo = 0, hi = 0;
+        bool empty() const { return !(lo < hi); }
+    };
+    Window window(std::int32_t a, std::int32_t b, std::int32_t dn, double target) const {
+        const double wa = weight_[size_t(a)], wb = weight_[size_t(b)];
+        const std::int32_t na = std::int32_t(members_[size_t(a)].size());
+        const std::int32_t nb = std::int32_t(members_[size_t(b)].size());
+        const double counts = wa * double(std::max(0, na + dn - lim_[size_t(a)])) +
+                              wb * double(std::max(0, nb - dn - lim_[size_t(b)]));
+        const double base = wa * excess_[size_t(a)] + wb * excess_[size_t(b)];
+        const double t = target + base - counts;  // bound on the volume part
+        if (!(t > 0)) return {};
+        const double alpha = wa * scale_, beta = wb * scale_;
+        const double pa = eff_[size_t(a)] - sum_[size_t(a)];  // a goes over above this
+        const double pb = sum_[size_t(b)] - eff_[size_t(b)];  // b goes over below this
+        auto f = [&](double x) { return alpha * std::max(0.0, x - pa) + beta * std::max(0.0, pb - x); };
+        const double x1 = std::min(pa, pb), x2 = std::max(pa, pb);
+        const double f1 = f(x1), f2 = f(x2);
+        Window w;
+        if (f1 < t)
+            w.lo = pb - t / beta;
+        else if (f2 < t)
+            w.lo = x1 + (f1 - t) / (f1 - f2) * (x2 - x1);
+        else
+            return {};
+        if (f2 < t)
+            w.hi = pa + t / alpha;
+        else
+            w.hi = x1 + (t - f1) / (f2 - f1) * (x2 - x1);
+        const double margin = 1e-9 * (std::fabs(w.lo) + std::fabs(w.hi)) + 1e-12 / scale_;
+        w.lo -= margin;
+        w.hi += margin;
+        return w;
+    }
+
+    // The best move between a and b, and whether it lowers the weighted
+    // excess. Only loads whose volumes fall in the window are looked at.
+    bool bestBetween(std::int32_t a, std::int32_t b, Move& best) {
+        const auto& A = sorted(a);
+        const auto& B = sorted(b);
         const double sa = sum_[size_t(a)], sb = sum_[size_t(b)];
         const std::int32_t na = std::int32_t(A.size()), nb = std::int32_t(B.size());
         const double wa = weight_[size_t(a)], wb = weight_[size_t(b)];
         const double base = wa * excess_[size_t(a)] + wb * excess_[size_t(b)];
-        // dv: volume that a gains (and b loses); dn: loads likewise.
         auto change = [&](double dv, std::int32_t dn) {
             return wa * excessOf(a, sa + dv, na + dn) + wb * excessOf(b, sb - dv, nb - dn) - base;
         };
@@ -221,25 +278,41 @@ private:
                 found = true;
             }
         };
-        for (std::int32_t x = 0; x < na; ++x) {
-            const std::int32_t i = A[size_t(x)];
-            const double vi = vol_[size_t(i)];
-            offer(change(-vi, -1), i, -1, -1, -1);  // 1-0
-            for (std::int32_t j : B) offer(change(vol_[size_t(j)] - vi, 0), i, -1, j, -1);  // 1-1
-            for (std::int32_t y = 0; y < nb; ++y) {  // 1-2
-                const std::int32_t j1 = B[size_t(y)];
-                const double v1 = vol_[size_t(j1)] - vi;
-                for (std::int32_t z = y + 1; z < nb; ++z) {
-                    const std::int32_t j2 = B[size_t(z)];
-                    offer(change(v1 + vol_[size_t(j2)], 1), i, -1, j1, j2);
+        // The loads of B from index `from` on whose volume lies in (lo, hi).
+        auto inB = [&](double lo, double hi, std::int32_t from, auto visit) {
+            auto it = std::upper_bound(B.begin() + from, B.end(), lo,
+                                       [](double v, const auto& e) { return v < e.first; });
+            for (; it != B.end() && it->first < hi; ++it) visit(*it, std::int32_t(it - B.begin()));
+        };
+        // 1-0: a load of a moves to b.
+        if (const Window w = window(a, b, -1, best.gain); !w.empty())
+            for (const auto& [vi, i] : A)
+                if (-vi > w.lo && -vi < w.hi) offer(change(-vi, -1), i, -1, -1, -1);
+        // 1-1: dv = vj - vi.
+        if (const Window w = window(a, b, 0, best.gain); !w.empty())
+            for (const auto& [vi, i] : A)
+                inB(vi + w.lo, vi + w.hi, 0, [&](const auto& e, std::int32_t) {
+                    offer(change(e.first - vi, 0), i, -1, e.second, -1);
+                });
+        // 2-1: dv = vj - vi1 - vi2.
+        if (const Window w = window(a, b, -1, best.gain); !w.empty() && nb > 0)
+            for (std::int32_t x = 0; x < na; ++x)
+                for (std::int32_t y = x + 1; y < na; ++y) {
+                    const double out = A[size_t(x)].first + A[size_t(y)].first;
+                    inB(out + w.lo, out + w.hi, 0, [&](const auto& e, std::int32_t) {
+                        offer(change(e.first - out, -1), A[size_t(x)].second, A[size_t(y)].second, e.second,
+                              -1);
+                    });
                 }
-            }
-            for (std::int32_t y = x + 1; y < na; ++y) {  // 2-1
-                const std::int32_t i2 = A[size_t(y)];
-                const double out = vi + vol_[size_t(i2)];
-                for (std::int32_t j : B) offer(change(vol_[size_t(j)] - out, -1), i, i2, j, -1);
-            }
-        }
+        // 1-2: dv = vj1 + vj2 - vi.
+        if (const Window w = window(a, b, 1, best.gain); !w.empty() && nb > 1)
+            for (const auto& [vi, i] : A)
+                for (std::int32_t y = 0; y + 1 < nb; ++y) {
+                    const double v1 = B[size_t(y)].first;
+                    inB(vi - v1 + w.lo, vi - v1 + w.hi, y + 1, [&](const auto& e, std::int32_t) {
+                        offer(change(v1 + e.first - vi, 1), i, -1, B[size_t(y)].second, e.second);
+                    });
+                }
         return found;
     }
 
@@ -307,6 +380,8 @@ private:
     std::vector<std::int32_t> lim_;
     std::vector<std::int32_t> where_, pos_;
     std::vector<std::vector<std::int32_t>> members_;
+    std::vector<std::vector<std::pair<double, std::int32_t>>> sorted_;
+    std::vector<char> dirty_;
     std::vector<double> sum_, weight_, excess_;
     std::vector<std::int32_t> violated_;
     bool givenUp_ = false;
