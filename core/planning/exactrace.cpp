@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "core/planning/tables.h"
@@ -151,6 +152,30 @@ const ExactResult* ExactRace::poll() {
     }
     if (pending_ && !current_) launch();
     return collect();
+}
+
+bool ExactRace::proveByBounds() {
+    if (decided_) return decided_->result.outcome == ExactOutcome::Impossible;
+    if (cancelled_ || !pending_ || !pendingTables_ || !options_.exact.bounds) return false;
+    const ExactTables& t = *pendingTables_;
+    for (double v : t.volumes)
+        if (!std::isfinite(v)) return false;
+    for (const ExactContainer& c : t.containers)
+        if (!std::isfinite(c.volumeLimit)) return false;
+    const std::optional<ExactReason> reason = exactBoundsProof(t.volumes, t.containers);
+    if (!reason) return false;
+    auto run = std::make_unique<Run>();
+    run->tables = std::move(*pendingTables_);
+    run->loads = std::move(pendingLoads_);
+    pendingTables_.reset();
+    pendingLoads_ = GridCells();
+    pending_ = false;
+    run->result.outcome = ExactOutcome::Impossible;
+    run->result.reason = *reason;
+    run->result.stage = ExactStage::Bounds;
+    run->done.store(true);
+    decided_ = std::move(run);
+    return true;
 }
 
 bool ExactRace::answered() const {

@@ -89,6 +89,10 @@ public:
     // The decisive answer, if poll() has seen one.
     const ExactResult* decided() const;
 
+    // Runs the bounds over the latest tables on the caller's thread
+    // (microseconds); a proof from them decides at once. True when it did.
+    bool proveByBounds();
+
     // Ends the search for good and waits for its thread; a decided answer stays.
     void cancel();
 

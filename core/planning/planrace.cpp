@@ -8,6 +8,7 @@ PlanRace::PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const
                    const plat::FormatSettings& fs, std::uint64_t seed, Options options)
     : stopFlag_(options.stopFlag),
       deadline_(options.deadline),
+      boundsFirst_(options.boundsFirst),
       pool_(
           L, C, loads, containers, fs, seed,
           {.searchers = options.searchers, .lowPriority = options.lowPriority, .stopFlag = options.stopFlag}),
@@ -32,9 +33,14 @@ ExactOptions PlanRace::exactOptionsFor(const Options& options, std::uint64_t see
 
 void PlanRace::start() {
     searchTime_.start();
+    if (boundsFirst_ && exact_.proveByBounds()) {
+        pool_.stop();  // never started: the race ends with no attempt
+        return;
+    }
     pool_.start();
-    // The bounds answer at once.
-    if (!(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) exact_.poll();
+    // The bounds answer at once (their answer may already be there); past
+    // the deadline or after a stop no answer counts any more.
+    if (!deadline_.hasExpired() && !(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) lookAtExact();
 }
 
 bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
@@ -44,7 +50,11 @@ bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (!exact_.running()) return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
+        if (stopPending_ && pool_.attemptsStarted() > 0) {
+            pool_.stop();
+            stopPending_ = false;
+        }
+        if (!exact_.running() && !stopPending_) return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
         if (pool_.wait(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(2))))
             return true;
         if (exact_.answered() || left.count() <= 0) return false;
@@ -57,11 +67,20 @@ void PlanRace::poll() {
     if (deadline_.hasExpired()) {
         deadlinePassed_ = true;
         pool_.stop();
-    } else if (exact_.poll() && pool_.attemptsStarted() > 0) {
-        // At least one attempt to list (the last attempt is listed after a
-        // proof, as after STOP).
-        pool_.stop();
+    } else {
+        lookAtExact();
     }
+}
+
+void PlanRace::lookAtExact() {
+    if (!exact_.poll()) return;
+    // At least one attempt to list (the last attempt is listed after a
+    // proof, as after STOP): a search that answered before the first
+    // attempt began stops them once it has.
+    if (pool_.attemptsStarted() > 0)
+        pool_.stop();
+    else
+        stopPending_ = true;
 }
 
 void PlanRace::setTables(const GridCells& loads, const GridCells& containers) {

@@ -33,6 +33,11 @@ public:
         // creation (its bounds answer at once; 0 in loadrix-plan).
         std::chrono::milliseconds exactDelay{250};
         ExactOptions exactOptions{};
+        // The exact search's bounds run before the attempts start, and a
+        // proof from them ends the race with no attempt at all (for owners
+        // that list nothing after a proof, as loadrix-plan). Otherwise they
+        // run beside the first attempts, and the last attempt is listed.
+        bool boundsFirst = false;
         // Once it has expired, a poll stops the attempts, and an answer of the
         // exact search not seen before then no longer counts.
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
@@ -92,14 +97,18 @@ public:
 
 private:
     static ExactOptions exactOptionsFor(const Options& options, std::uint64_t seed);
+    // Takes the exact search's answer, if any, and stops the attempts for it.
+    void lookAtExact();
 
     const std::atomic<bool>* const stopFlag_;
     const QDeadlineTimer deadline_;
+    const bool boundsFirst_;
     // Declared in this order so the exact search is cancelled before the
     // attempts are waited for.
     SearchPool pool_;
     ExactRace exact_;
     QElapsedTimer searchTime_;
     bool deadlinePassed_ = false;
+    bool stopPending_ = false;  // the exact search decided before the first attempt began
     bool proved_ = false;  // finish() gave ExactImpossible
 };

@@ -399,10 +399,12 @@ private slots:
             plantedAt(loads, containers, spare, extra, seed, volumes, boxes);
             const std::optional<ExactReason> proof = exactBoundsProof(volumes, boxes);
             QVERIFY2(!proof, qPrintable(QString("seed %1").arg(seed)));
-            if (loads > 200) continue;  // the bounds on the largest; the search below on the rest
+            // The search below on the tables with spare loads; where each
+            // load limit is exactly the planted count, the bounds only.
+            if (extra < 0) continue;
             ExactOptions options;
             options.seed = seed;
-            options.seconds = 120;  // only against a hang; it answers in milliseconds
+            options.seconds = 120;  // only against a hang; the finder answers in milliseconds
             const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
             QCOMPARE(r.outcome, ExactOutcome::Found);
             QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
