@@ -149,13 +149,15 @@ void fillPlanted(TAppForm& form, int loads, int containers, double spare, int ex
         std::uniform_int_distribution<int> pick(0, containers - 1);
         for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
     } else {
-        for (int c = 0; c < containers; ++c) counts[size_t(c)] = loads / containers + (c < loads % containers);
+        for (int c = 0; c < containers; ++c)
+            counts[size_t(c)] = loads / containers + (c < loads % containers);
     }
     Boxes boxes;
     std::vector<double> volumes;
     for (int c = 0; c < containers; ++c) {
         const double limit = std::round(limitDist(gen));
-        boxes.append({QString("C%1").arg(c + 1), QString::number(limit), QString::number(counts[size_t(c)] + std::max(extra, 0))});
+        boxes.append({QString("C%1").arg(c + 1), QString::number(limit),
+                      QString::number(counts[size_t(c)] + std::max(extra, 0))});
         std::vector<double> w(size_t(counts[size_t(c)]));
         double sum = 0;
         for (double& x : w) sum += (x = weightDist(gen));

@@ -49,7 +49,8 @@ Table planted(int loads, int containers, double spare, int extra, std::uint64_t 
         std::uniform_int_distribution<int> pick(0, containers - 1);
         for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
     } else {
-        for (int c = 0; c < containers; ++c) counts[size_t(c)] = loads / containers + (c < loads % containers);
+        for (int c = 0; c < containers; ++c)
+            counts[size_t(c)] = loads / containers + (c < loads % containers);
     }
     for (int c = 0; c < containers; ++c) {
         const int count = counts[size_t(c)];
@@ -60,7 +61,8 @@ Table planted(int loads, int containers, double spare, int extra, std::uint64_t 
         std::vector<double> w(static_cast<size_t>(count));
         double sum = 0;
         for (double& x : w) sum += (x = weightDist(gen));
-        for (double x : w) t.volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
+        for (double x : w)
+            t.volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
     }
     std::shuffle(t.volumes.begin(), t.volumes.end(), gen);
     return t;
@@ -142,7 +144,8 @@ void planted(int seeds, double solverSeconds) {
             timer.start();
             const bool proved = exactBoundsProof(t.volumes, t.containers).has_value();
             boundsMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (proved) std::printf("!! %s seed %d: the bounds call a planted table impossible\n", s.name, seed);
+            if (proved)
+                std::printf("!! %s seed %d: the bounds call a planted table impossible\n", s.name, seed);
 
             ExactOptions finderOnly;
             finderOnly.prover = false;
@@ -210,7 +213,8 @@ Table countAndVolume() {
 // pairs of 30s, so the bounds do, and the solver driver does too.
 Table fourThirties(int containers) {
     Table t;
-    t.name = std::to_string(3 * containers) + " into " + std::to_string(containers) + ": a large load too many";
+    t.name =
+        std::to_string(3 * containers) + " into " + std::to_string(containers) + ": a large load too many";
     t.volumes.assign(size_t(containers) + 1, 30);
     t.volumes.insert(t.volumes.end(), size_t(2 * containers - 1), 1);
     t.containers.assign(size_t(containers), ExactContainer{50, 3});

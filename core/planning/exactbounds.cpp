@@ -22,7 +22,8 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
     const std::int64_t capacity =
         std::accumulate(limits.tightLimit.begin(), limits.tightLimit.end(), std::int64_t(0));
     std::vector<std::int64_t> least(m, 0);
-    for (size_t c = 0; c < m; ++c) least[c] = std::max<std::int64_t>(0, n - (capacity - limits.tightLimit[c]));
+    for (size_t c = 0; c < m; ++c)
+        least[c] = std::max<std::int64_t>(0, n - (capacity - limits.tightLimit[c]));
 
     // Thresholds from the largest volume down: s is the first load of B.
     // Any set of thresholds gives a sound proof; with many distinct volumes
@@ -97,8 +98,9 @@ ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<Ex
         std::int32_t k = 0;
         if (!p.negative) {
             // Non-negative volumes: the prefix sums only grow.
-            k = std::int32_t(std::upper_bound(prefix.begin() + 1, prefix.begin() + top + 1, static_cast<long double>(w)) -
-                             (prefix.begin() + 1));
+            k = std::int32_t(
+                std::upper_bound(prefix.begin() + 1, prefix.begin() + top + 1, static_cast<long double>(w)) -
+                (prefix.begin() + 1));
         } else {
             for (std::int32_t i = 0; i < top; ++i) {
                 if (prefix[size_t(i) + 1] <= w)

@@ -117,8 +117,8 @@ void ExactRace::launch() {
     // The bounds at once, the finder once the delay from the race's creation
     // has passed.
     ExactOptions exactOptions = options_.exact;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - created_);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created_);
     exactOptions.finderDelay = std::max(std::chrono::milliseconds(0), options_.delay - elapsed);
     run->thread = std::thread([r, exact = std::move(exactOptions)]() mutable {
         // The search's own thread, and the solver's process forked from it,

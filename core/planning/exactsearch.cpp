@@ -1,7 +1,5 @@
 #include "core/planning/exactsearch.h"
 
-#include "core/planning/fitfinder.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "core/planning/fitfinder.h"
 
 namespace {
 
@@ -387,7 +387,8 @@ void runStrategy(Strategy strategy, const std::vector<double>& volumes,
                  Answer& answer) {
     std::vector<std::vector<std::int32_t>> forbiddenSets;
     std::vector<std::int32_t> forbiddenIn;
-    const ExactStage stage = strategy == Strategy::BranchAndBound ? ExactStage::BranchAndBound : ExactStage::Prover;
+    const ExactStage stage =
+        strategy == Strategy::BranchAndBound ? ExactStage::BranchAndBound : ExactStage::Prover;
     for (int round = 0; round <= kRepairRounds && !flags.raised(); ++round) {
         RoundResult r = strategy == Strategy::BranchAndBound || !kProverInChild
                             ? solveRound(strategy, volumes, p, forbiddenSets, forbiddenIn, flags)
@@ -436,8 +437,8 @@ bool waitUntil(std::chrono::steady_clock::time_point until, Stop stop) {
     while (!stop()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now,
-                                                                                  std::chrono::milliseconds(1)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(1)));
     }
     return true;
 }
@@ -490,7 +491,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     if (options.seconds > 0)
         flags.deadline = begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(options.seconds));
-    if (options.finderDelay.count() > 0 && waitUntil(begun + options.finderDelay, [&] { return flags.raised(); }))
+    if (options.finderDelay.count() > 0 &&
+        waitUntil(begun + options.finderDelay, [&] { return flags.raised(); }))
         return finish(result);
 
     if (std::optional<Order> order =
@@ -513,7 +515,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
             // Checked again here: only an assignment in the program's own
             // arithmetic is ever handed on.
             if (r.found && verifyPlacement(volumes, containers, r.placingOrder))
-                answer.offer(foundResult(std::move(r.placingOrder), ExactStage::Finder, volumes.size()), flags);
+                answer.offer(foundResult(std::move(r.placingOrder), ExactStage::Finder, volumes.size()),
+                             flags);
             finderDone.store(true, std::memory_order_release);
         });
     }
@@ -527,9 +530,10 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     // The solver joins only when the finder has not answered in its time,
     // and only on tables whose model fits in memory.
     const bool solvers = options.prover || options.branchAndBound;
-    const bool waited =
-        !options.finder || !waitUntil(std::chrono::steady_clock::now() + options.solverDelay,
-                                      [&] { return flags.raised() || finderEnded(); });
+    const bool waited = !options.finder ||
+                        !waitUntil(std::chrono::steady_clock::now() + options.solverDelay,
+                                   [&] { return flags.raised() || finderEnded(); }) ||
+                        !flags.raised();  // the finder gave up without an answer
     std::optional<Prepared> model;
     if (solvers && waited && !flags.raised()) {
         size_t pairs = 0;
@@ -543,7 +547,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         const Prepared& p = *model;
         std::thread prover;
         if (options.prover && options.branchAndBound)
-            prover = std::thread([&] { runStrategy(Strategy::Prover, volumes, containers, p, flags, answer); });
+            prover =
+                std::thread([&] { runStrategy(Strategy::Prover, volumes, containers, p, flags, answer); });
         else if (options.prover)
             runStrategy(Strategy::Prover, volumes, containers, p, flags, answer);
         if (options.branchAndBound)

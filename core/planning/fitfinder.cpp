@@ -187,8 +187,8 @@ private:
                         fitRoom = room;
                     }
                 } else if (fit < 0) {
-                    const double cost = excessOf(k, sum_[size_t(k)] + v, count + 1) -
-                                        excessOf(k, sum_[size_t(k)], count);
+                    const double cost =
+                        excessOf(k, sum_[size_t(k)] + v, count + 1) - excessOf(k, sum_[size_t(k)], count);
                     if (other < 0 || cost < otherCost) {
                         other = k;
                         otherCost = cost;
@@ -202,7 +202,7 @@ private:
     }
 
     struct Move {
-        double gain = -kGain;  // weighted excess change; only lower counts
+        double gain = -kGain;               // weighted excess change; only lower counts
         std::int32_t out1 = -1, out2 = -1;  // loads leaving a
         std::int32_t in1 = -1, in2 = -1;    // loads leaving b
     };

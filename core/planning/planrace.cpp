@@ -54,7 +54,8 @@ bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
             pool_.stop();
             stopPending_ = false;
         }
-        if (!exact_.running() && !stopPending_) return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
+        if (!exact_.running() && !stopPending_)
+            return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
         if (pool_.wait(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(2))))
             return true;
         if (exact_.answered() || left.count() <= 0) return false;

@@ -110,5 +110,5 @@ private:
     QElapsedTimer searchTime_;
     bool deadlinePassed_ = false;
     bool stopPending_ = false;  // the exact search decided before the first attempt began
-    bool proved_ = false;  // finish() gave ExactImpossible
+    bool proved_ = false;       // finish() gave ExactImpossible
 };

@@ -334,8 +334,7 @@ private slots:
         QTest::newRow("load limits of 0 and 1")
             << Volumes{5, 5, 5} << Containers{{100, 0}, {5, 1}, {5, 1}, {5, 1}, {100, 0}} << 1;
         QTest::newRow("one load over the count") << Volumes(4, 1) << Containers{{100, 1}, {100, 2}} << 0;
-        QTest::newRow("negative and zero volumes")
-            << Volumes{-2, 6, 0, 1} << Containers{{4, 3}, {1, 1}} << 1;
+        QTest::newRow("negative and zero volumes") << Volumes{-2, 6, 0, 1} << Containers{{4, 3}, {1, 1}} << 1;
     }
     void finderListsOnlyValidAssignments() {
         QFETCH(Volumes, volumes);

@@ -176,7 +176,8 @@ private slots:
                 QCOMPARE(out.decider, PlanRace::Decider::ExactImpossible);
                 QCOMPARE(out.listing.attempts, std::int64_t(0));
                 QCOMPARE(race.reason(),
-                         QStringLiteral("Within their volume limits the containers can take only 10 of the 15 loads."));
+                         QStringLiteral(
+                             "Within their volume limits the containers can take only 10 of the 15 loads."));
             } else {
                 QCOMPARE(out.decider, PlanRace::Decider::CompleteAttempt);
                 QVERIFY(out.listing.attempts > 0);
