@@ -6,6 +6,10 @@
 //                                timer on the UI thread while the search runs
 //   bench_calc memory <seconds>  peak memory of a calculation stopped after <seconds>
 //   bench_calc close [runs]      time from closing the window during a calculation to its end
+//   bench_calc planted [runs]    a planted 200 x 10 table at 1 % spare (the random attempts
+//                                miss it, the exact search's finder fills it): click to "Success"
+//   bench_calc stallexact [s]    999 x 999 at exactly its limits with the exact search on (the
+//                                finder searches on beside the attempts): worst UI-timer delay
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,8 +17,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <vector>
 
 #include "core/planning/calculator.h"
@@ -132,6 +138,71 @@ int speed(int runs) {
     return 0;
 }
 
+// loads x containers, each container filled to (1 - spare) of its volume
+// limit by its planted loads (three decimals, rounded down); load limits of
+// the planted count plus `extra`, or, for extra < 0, loads fall into
+// containers at random and each limit is the number planted there.
+void fillPlanted(TAppForm& form, int loads, int containers, double spare, int extra, std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> limitDist(900, 1100), weightDist(0.5, 1.5);
+    std::vector<int> counts(size_t(containers), 0);
+    if (extra < 0) {
+        std::uniform_int_distribution<int> pick(0, containers - 1);
+        for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
+    } else {
+        for (int c = 0; c < containers; ++c)
+            counts[size_t(c)] = loads / containers + (c < loads % containers);
+    }
+    Boxes boxes;
+    std::vector<double> volumes;
+    for (int c = 0; c < containers; ++c) {
+        const double limit = std::round(limitDist(gen));
+        boxes.append({QString("C%1").arg(c + 1), QString::number(limit),
+                      QString::number(counts[size_t(c)] + std::max(extra, 0))});
+        std::vector<double> w(size_t(counts[size_t(c)]));
+        double sum = 0;
+        for (double& x : w) sum += (x = weightDist(gen));
+        for (double x : w) volumes.push_back(std::floor(x / sum * limit * (1 - spare) * 1000) / 1000);
+    }
+    std::shuffle(volumes.begin(), volumes.end(), gen);
+    Loads rows;
+    for (size_t i = 0; i < volumes.size(); ++i)
+        rows.append({QString("L%1").arg(i + 1), QString::number(volumes[i], 'f', 3)});
+    fill(form, rows, boxes);
+}
+
+int planted(int runs) {
+    std::vector<double> windowMs;
+    for (int i = 0; i < runs; ++i) {
+        StartedForm form;
+        if (!qEnvironmentVariableIsSet("BENCH_HIDDEN")) form.show();
+        fillPlanted(form, 200, 10, 0.01, 2, 1 + std::uint64_t(i));
+        settle();
+        TCalculator::fixNextSeed(2000 + std::uint64_t(i));
+        QElapsedTimer t;
+        qint64 successAt = -1;
+        QEventLoop loop;
+        QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
+            if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
+        });
+        QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
+        t.start();
+        part<QPushButton>(form, "Button1")->click();
+        loop.exec();
+        const int rows = part<ResultsModel>(form, "Results")->rowCount();
+        if (successAt < 0 || rows != 200) {
+            std::fprintf(stderr, "run %d: status \"%s\", %d rows\n", i, qPrintable(form.statusText(0)), rows);
+            return 1;
+        }
+        windowMs.push_back(double(successAt) / 1e6);
+    }
+    std::printf("planted 200 x 10 at 1 %% spare, %d tables (seeds 1..%d)\n", runs, runs);
+    std::printf("  click->Success: median %.1f ms (min %.1f, max %.1f); the finder joins at 250 ms\n",
+                median(windowMs), *std::min_element(windowMs.begin(), windowMs.end()),
+                *std::max_element(windowMs.begin(), windowMs.end()));
+    return 0;
+}
+
 void fillLarge(TAppForm& form) {
     // The exact search proves this table impossible within moments and ends
     // the calculation; these figures are about the random searchers, so it
@@ -166,10 +237,13 @@ std::int64_t stopCalculation(TAppForm& form) {
     return attempts;
 }
 
-int stall(int seconds) {
+int stall(int seconds, bool exact) {
     StartedForm form;
     form.show();
-    fillLarge(form);
+    if (exact)
+        fillPlanted(form, 999, 999, 0.0, -1, 1);
+    else
+        fillLarge(form);
     QElapsedTimer clock;
     qint64 last = 0, worst = 0, worstAt = 0;
     std::vector<qint64> delays;
@@ -199,7 +273,8 @@ int stall(int seconds) {
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
     const std::int64_t attempts = stopCalculation(form);
     if (attempts < 0) return 1;
-    std::printf("999 loads x 999 containers, %d s, %lld attempts, %d edits meanwhile\n", seconds,
+    std::printf("999 loads x 999 containers, %s, %d s, %lld attempts, %d edits meanwhile\n",
+                exact ? "exact search on (no spare volume)" : "random attempts alone", seconds,
                 static_cast<long long>(attempts), n);
     std::sort(delays.begin(), delays.end());
     std::printf("  worst extra delay of a 10 ms UI timer: %lld ms (at %.2f s), 99th percentile %lld ms\n",
@@ -291,9 +366,11 @@ int main(int argc, char** argv) {
     const QString mode = argc > 1 ? QString(argv[1]) : QStringLiteral("speed");
     const int arg = argc > 2 ? atoi(argv[2]) : 0;
     if (mode == "speed") return speed(arg > 0 ? arg : 31);
-    if (mode == "stall") return stall(arg > 0 ? arg : 10);
+    if (mode == "stall") return stall(arg > 0 ? arg : 10, false);
+    if (mode == "stallexact") return stall(arg > 0 ? arg : 10, true);
+    if (mode == "planted") return planted(arg > 0 ? arg : 11);
     if (mode == "memory") return memory(arg > 0 ? arg : 5);
     if (mode == "close") return closing(arg > 0 ? arg : 11);
-    std::fprintf(stderr, "usage: bench_calc speed|stall|memory|close [n]\n");
+    std::fprintf(stderr, "usage: bench_calc speed|stall|stallexact|memory|close|planted [n]\n");
     return 2;
 }

@@ -1,17 +1,24 @@
 // Benchmarks of the exact search on generated tables.
 //
-//   bench_exact [runs] [mode] [seconds]  mode: both (default), finder, prover;
-//                                         seconds: time limit per table
-//   bench_exact cancel [mode]             time from cancel to return
+//   bench_exact [seeds] [solver seconds]   the table below; solver seconds 0: finder only
+//   bench_exact cancel                      time from cancel to return on a 999 x 999 table
+//                                           that the finder does not fill
 //
-// Tables with a planted assignment (every container filled to a share of its
-// volume limit, loads shuffled), a pigeonhole case and a case impossible only
-// through count and volume together. Prints median and worst wall time per
-// table and what answered.
+// Planted tables: every container filled to (1 - spare) of its volume limit
+// by its planted loads (volumes with three decimals, rounded down), load
+// limits with a given number of spare loads, the loads shuffled. For each
+// size and seed the same table goes to
+//   - the bounds alone,
+//   - the exact search without the solver (bounds, best fit, the finder),
+//   - the general solver alone: the solver driver with preprocessing and
+//     cuts, as the prover runs it, under the given time limit.
+// Then the proofs: tables no assignment fits, through the whole search.
+// Every assignment is checked in the program's own arithmetic.
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "core/planning/exactsearch.h"
+#include "core/planning/fitfinder.h"
 
 namespace {
 
@@ -29,20 +37,26 @@ struct Table {
     std::vector<ExactContainer> containers;
 };
 
-// loads x containers, the loads filling (1 - spare) of each volume limit in
-// the planted assignment; load limits leave two loads of room. Volumes have
-// three decimals, as typed, rounded down so the planted sums stay within.
-Table planted(int loads, int containers, double spare, std::uint64_t seed) {
+// loads x containers at `spare` with `extra` loads of room in each load limit;
+// extra < 0: loads fall into containers at random and each load limit is the
+// number planted there (many limits of 0 or 1).
+Table planted(int loads, int containers, double spare, int extra, std::uint64_t seed) {
     std::mt19937_64 gen(seed);
     std::uniform_real_distribution<double> limitDist(900, 1100), weightDist(0.5, 1.5);
     Table t;
-    t.name = std::to_string(loads) + "x" + std::to_string(containers) + " spare " +
-             std::to_string(spare * 100) + "% seed " + std::to_string(seed);
+    std::vector<int> counts(size_t(containers), 0);
+    if (extra < 0) {
+        std::uniform_int_distribution<int> pick(0, containers - 1);
+        for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
+    } else {
+        for (int c = 0; c < containers; ++c)
+            counts[size_t(c)] = loads / containers + (c < loads % containers);
+    }
     for (int c = 0; c < containers; ++c) {
-        const int count = loads / containers + (c < loads % containers ? 1 : 0);
+        const int count = counts[size_t(c)];
         ExactContainer k;
         k.volumeLimit = std::round(limitDist(gen));
-        k.loadLimit = count + 2;
+        k.loadLimit = count + std::max(extra, 0);
         t.containers.push_back(k);
         std::vector<double> w(static_cast<size_t>(count));
         double sum = 0;
@@ -54,38 +68,13 @@ Table planted(int loads, int containers, double spare, std::uint64_t seed) {
     return t;
 }
 
-Table pigeonhole() {
-    Table t;
-    t.name = "pigeonhole 15 x 51 into 10 x 100 (3 each)";
-    t.volumes.assign(15, 51);
-    t.containers.assign(10, ExactContainer{100, 3});
-    return t;
+double median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
-
-// Volume and count each suffice alone (three loads per container, 32 C + 29
-// of 50 C volume), but one large load more than containers: some container
-// gets two of them and is over its volume limit.
-Table countAndVolume(int containers) {
-    Table t;
-    t.name = "count and volume, " + std::to_string(containers) + " containers";
-    t.volumes.assign(size_t(containers) + 1, 30);
-    t.volumes.insert(t.volumes.end(), size_t(2 * containers - 1), 1);
-    t.containers.assign(size_t(containers), ExactContainer{50, 3});
-    return t;
-}
-
-const char* outcomeName(ExactOutcome o) {
-    switch (o) {
-        case ExactOutcome::Found:
-            return "found";
-        case ExactOutcome::Impossible:
-            return "impossible";
-        case ExactOutcome::Cancelled:
-            return "cancelled";
-        case ExactOutcome::Unknown:
-            break;
-    }
-    return "unknown";
+double worst(const std::vector<double>& v) {
+    return v.empty() ? NAN : *std::max_element(v.begin(), v.end());
 }
 
 const char* stageName(ExactStage s) {
@@ -93,41 +82,194 @@ const char* stageName(ExactStage s) {
         case ExactStage::Bounds:
             return "bounds";
         case ExactStage::Constructive:
-            return "constructive";
+            return "best fit";
         case ExactStage::Finder:
             return "finder";
+        case ExactStage::BranchAndBound:
+            return "branch and bound";
         case ExactStage::Prover:
-            return "prover";
+            return "solver driver";
         case ExactStage::None:
             break;
     }
     return "-";
 }
 
-void run(const std::vector<Table>& tables, const ExactOptions& options) {
-    for (const Table& t : tables) {
-        QElapsedTimer timer;
-        timer.start();
-        const ExactResult r = exactSearch(t.volumes, t.containers, nullptr, options);
-        const double s = double(timer.nsecsElapsed()) / 1e9;
-        const bool ok =
-            r.outcome != ExactOutcome::Found || verifyPlacement(t.volumes, t.containers, r.placingOrder);
-        std::printf("%-48s %8.3f s  %-10s %-12s%s\n", t.name.c_str(), s, outcomeName(r.outcome),
-                    stageName(r.stage), ok ? "" : "  NOT VERIFIED");
+struct Timed {
+    ExactResult result;
+    double ms = 0;
+};
+
+Timed timedSearch(const Table& t, const ExactOptions& options) {
+    QElapsedTimer timer;
+    timer.start();
+    Timed out;
+    out.result = exactSearch(t.volumes, t.containers, nullptr, options);
+    out.ms = double(timer.nsecsElapsed()) / 1e6;
+    if (out.result.outcome == ExactOutcome::Found &&
+        !verifyPlacement(t.volumes, t.containers, out.result.placingOrder)) {
+        std::printf("!! %s: an assignment that fails the program's arithmetic\n", t.name.c_str());
+        std::exit(1);
+    }
+    return out;
+}
+
+struct Size {
+    const char* name;
+    int loads, containers;
+    double spare;
+    int extra;
+};
+
+void planted(int seeds, double solverSeconds) {
+    const Size sizes[] = {
+        {"200 x 10, 1 % spare", 200, 10, 0.01, 2},
+        {"500 x 20, 0.5 % spare", 500, 20, 0.005, 2},
+        {"999 x 40, 0.2 % spare", 999, 40, 0.002, 2},
+        {"999 x 100, 0.3 %, 1 spare load", 999, 100, 0.003, 1},
+        {"999 x 999, 0.1 %, limit = planted", 999, 999, 0.001, -1},
+    };
+    std::printf("planted tables, %d seeds each; times in ms (median / worst); solver limit %.0f s\n\n", seeds,
+                solverSeconds);
+    std::printf("%-34s | %9s | %17s %5s | %19s %5s | %8s\n", "table", "bounds", "finder", "found", "solver",
+                "found", "ratio");
+    std::printf("%s\n", std::string(113, '-').c_str());
+    for (const Size& s : sizes) {
+        std::vector<double> boundsMs, finderMs, solverMs;
+        int finderFound = 0, solverFound = 0, solverRuns = 0;
+        std::vector<std::string> stages;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const Table t = planted(s.loads, s.containers, s.spare, s.extra, std::uint64_t(seed));
+            QElapsedTimer timer;
+            timer.start();
+            const bool proved = exactBoundsProof(t.volumes, t.containers).has_value();
+            boundsMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (proved)
+                std::printf("!! %s seed %d: the bounds call a planted table impossible\n", s.name, seed);
+
+            ExactOptions finderOnly;
+            finderOnly.prover = false;
+            finderOnly.seed = std::uint64_t(seed);
+            finderOnly.seconds = 60;
+            const Timed f = timedSearch(t, finderOnly);
+            finderMs.push_back(f.ms);
+            if (f.result.outcome == ExactOutcome::Found) ++finderFound;
+            if (f.result.outcome == ExactOutcome::Impossible)
+                std::printf("!! %s seed %d: a planted table called impossible\n", s.name, seed);
+
+            if (solverSeconds > 0 && s.extra >= 0) {
+                ExactOptions solverOnly;
+                solverOnly.constructive = false;
+                solverOnly.finder = false;
+                solverOnly.prover = true;
+                solverOnly.solverDelay = std::chrono::milliseconds(0);
+                solverOnly.seconds = solverSeconds;
+                const Timed g = timedSearch(t, solverOnly);
+                ++solverRuns;
+                if (g.result.outcome == ExactOutcome::Found) {
+                    ++solverFound;
+                    solverMs.push_back(g.ms);
+                }
+            }
+        }
+        char solver[64] = "not run", ratio[32] = "-";
+        if (solverRuns > 0 && !solverMs.empty()) {
+            std::snprintf(solver, sizeof solver, "%8.1f / %8.1f", median(solverMs), worst(solverMs));
+            std::snprintf(ratio, sizeof ratio, "%.5f", median(finderMs) / median(solverMs));
+        } else if (solverRuns > 0) {
+            std::snprintf(solver, sizeof solver, "none in %.0f s", solverSeconds);
+        } else if (s.extra < 0) {
+            std::snprintf(solver, sizeof solver, "too large for it");
+        }
+        std::printf("%-34s | %9.3f | %7.1f / %7.1f %3d/%d | %19s %3d/%d | %8s\n", s.name, median(boundsMs),
+                    median(finderMs), worst(finderMs), finderFound, seeds, solver, solverFound, solverRuns,
+                    ratio);
         std::fflush(stdout);
     }
 }
 
-// Time from setting the cancel flag to the search's return, the flag set at
-// several moments of a long search.
-void cancelLatency(const Table& t, const ExactOptions& options) {
-    for (double after : {0.05, 0.2, 0.5, 1.0, 2.0, 4.0}) {
+Table pigeonhole() {
+    Table t;
+    t.name = "25 x 334 into 12 x 1000";
+    t.volumes.assign(25, 334);
+    t.containers.assign(12, ExactContainer{1000, 3});
+    return t;
+}
+
+// Three containers of 100 that must take twelve loads each: 36 loads, four
+// of 46 and 32 of 1. Count and volume each suffice; but a container with
+// two loads of 46 holds ten more loads of at least 1 too: 102.
+Table countAndVolume() {
+    Table t;
+    t.name = "36 into 3: count and volume";
+    t.volumes.assign(4, 46);
+    t.volumes.insert(t.volumes.end(), 32, 1);
+    t.containers.assign(3, ExactContainer{100, 12});
+    return t;
+}
+
+// Four loads of 30 into three containers of 50 (three loads each), with
+// small loads to fill the count: no threshold count shows it without the
+// pairs of 30s, so the bounds do, and the solver driver does too.
+Table fourThirties(int containers) {
+    Table t;
+    t.name =
+        std::to_string(3 * containers) + " into " + std::to_string(containers) + ": a large load too many";
+    t.volumes.assign(size_t(containers) + 1, 30);
+    t.volumes.insert(t.volumes.end(), size_t(2 * containers - 1), 1);
+    t.containers.assign(size_t(containers), ExactContainer{50, 3});
+    return t;
+}
+
+void proofs(int runs, double solverSeconds) {
+    std::printf("\nproofs, %d runs each; ms (median / worst)\n\n", runs);
+    std::printf("%-34s | %19s %-8s | %24s\n", "table", "whole search", "by", "solver driver, no bounds");
+    std::printf("%s\n", std::string(90, '-').c_str());
+    for (const Table& t : {pigeonhole(), countAndVolume(), fourThirties(10)}) {
+        std::vector<double> whole, solver;
+        ExactStage stage = ExactStage::None;
+        bool allImpossible = true;
+        for (int i = 0; i < runs; ++i) {
+            const Timed w = timedSearch(t, ExactOptions{});
+            whole.push_back(w.ms);
+            stage = w.result.stage;
+            allImpossible = allImpossible && w.result.outcome == ExactOutcome::Impossible;
+            if (solverSeconds > 0) {
+                ExactOptions solverOnly;
+                solverOnly.constructive = false;
+                solverOnly.finder = false;
+                solverOnly.solverDelay = std::chrono::milliseconds(0);
+                solverOnly.seconds = solverSeconds;
+                // Without the bounds, which come first in every search: the
+                // driver's own time over the same model.
+                solverOnly.bounds = false;
+                const Timed g = timedSearch(t, solverOnly);
+                if (g.result.stage == ExactStage::Prover) solver.push_back(g.ms);
+            }
+        }
+        char solverText[64] = "no proof";
+        if (!solver.empty())
+            std::snprintf(solverText, sizeof solverText, "%8.2f / %8.2f", median(solver), worst(solver));
+        std::printf("%-34s | %8.3f / %8.3f %-8s | %24s%s\n", t.name.c_str(), median(whole), worst(whole),
+                    stageName(stage), solverText, allImpossible ? "" : "  NOT PROVED");
+        std::fflush(stdout);
+    }
+}
+
+// Time from setting the cancel flag to the search's return, on the 999 x 999
+// table the finder may never fill.
+void cancelLatency() {
+    // At exactly its limits: the finder searches on until cancelled.
+    const Table t = planted(999, 999, 0.0, -1, 1);
+    std::printf("cancel on 999 x 999, no spare volume, limit = planted\n");
+    for (double after : {0.01, 0.1, 0.5, 2.0}) {
         std::atomic<bool> cancel{false};
         std::atomic<qint64> returnedAt{-1};
+        ExactResult r;
         QElapsedTimer timer;
         timer.start();
         std::thread search([&] {
-            exactSearch(t.volumes, t.containers, &cancel, options);
+            r = exactSearch(t.volumes, t.containers, &cancel);
             returnedAt = timer.nsecsElapsed();
         });
         while (timer.nsecsElapsed() < qint64(after * 1e9) && returnedAt < 0)
@@ -136,9 +278,10 @@ void cancelLatency(const Table& t, const ExactOptions& options) {
         cancel = true;
         search.join();
         if (returnedAt < setAt)
-            std::printf("cancel after %.2f s: search had already ended\n", after);
+            std::printf("  cancel after %.2f s: the search had already ended (%s)\n", after,
+                        r.outcome == ExactOutcome::Found ? "found" : "no answer");
         else
-            std::printf("cancel after %.2f s on %s: returned %.1f ms later\n", after, t.name.c_str(),
+            std::printf("  cancel after %.2f s: returned %.2f ms later\n", after,
                         double(returnedAt - setAt) / 1e6);
         std::fflush(stdout);
     }
@@ -147,24 +290,13 @@ void cancelLatency(const Table& t, const ExactOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ExactOptions options;
-    if (argc > 2 && std::strcmp(argv[2], "finder") == 0) options.prover = false;
-    if (argc > 2 && std::strcmp(argv[2], "prover") == 0) options.finder = false;
     if (argc > 1 && std::strcmp(argv[1], "cancel") == 0) {
-        cancelLatency(planted(500, 20, 0.005, 101), options);
-        cancelLatency(countAndVolume(40), options);
+        cancelLatency();
         return 0;
     }
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (argc > 3) options.seconds = std::atof(argv[3]);
-
-    std::vector<Table> tables;
-    for (int i = 0; i < runs; ++i) tables.push_back(planted(200, 10, 0.01, 1 + std::uint64_t(i)));
-    tables.push_back(pigeonhole());
-    // Plain branch and bound does not prove this one; the finder alone would
-    // only wait for its time limit.
-    if (options.prover) tables.push_back(countAndVolume(10));
-    for (int i = 0; i < runs; ++i) tables.push_back(planted(500, 20, 0.005, 101 + std::uint64_t(i)));
-    run(tables, options);
+    const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double solverSeconds = argc > 2 ? std::atof(argv[2]) : 30;
+    planted(seeds, solverSeconds);
+    proofs(seeds, solverSeconds);
     return 0;
 }

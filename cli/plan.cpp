@@ -133,6 +133,8 @@ int run(const plan::Options& options) {
                    .lowPriority = false,  // the planner is the job in the foreground
                    .stopFlag = &interrupted,
                    .exact = options.exact,
+                   .exactDelay = std::chrono::milliseconds(0),  // bounds, finder and attempts at once
+                   .boundsFirst = true,                         // nothing is listed after a proof
                    .deadline = QDeadlineTimer(qint64(options.timeLimitSeconds * 1000.0))});
     race.start();
     while (!race.waitForAttempts(std::chrono::milliseconds(50))) {

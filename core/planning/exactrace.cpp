@@ -1,6 +1,10 @@
 #include "core/planning/exactrace.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "core/planning/tables.h"
@@ -110,7 +114,16 @@ void ExactRace::launch() {
     pendingLoads_ = GridCells();
     Run* r = run.get();
     ++runsStartedCount;
-    run->thread = std::thread([r, exact = options_.exact]() mutable {
+    // The bounds at once, the finder once the delay from the race's creation
+    // has passed.
+    ExactOptions exactOptions = options_.exact;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created_);
+    exactOptions.finderDelay = std::max(std::chrono::milliseconds(0), options_.delay - elapsed);
+    run->thread = std::thread([r, exact = std::move(exactOptions)]() mutable {
+        // The search's own thread, and the solver's process forked from it,
+        // at the finder's priority.
+        if (exact.lowPriority) setpriority(PRIO_PROCESS, id_t(gettid()), 19);
         bool solving = false;
         const std::function<void()> onSolving = std::move(exact.onSolving);
         exact.onSolving = [&solving, &onSolving] {
@@ -137,8 +150,41 @@ const ExactResult* ExactRace::poll() {
         cancel();
         return nullptr;
     }
-    if (pending_ && !current_ && std::chrono::steady_clock::now() - created_ >= options_.delay) launch();
-    if (!current_ || !current_->done.load(std::memory_order_acquire)) return nullptr;
+    if (pending_ && !current_) launch();
+    return collect();
+}
+
+bool ExactRace::proveByBounds() {
+    if (decided_) return decided_->result.outcome == ExactOutcome::Impossible;
+    if (cancelled_ || !pending_ || !pendingTables_ || !options_.exact.bounds) return false;
+    const ExactTables& t = *pendingTables_;
+    for (double v : t.volumes)
+        if (!std::isfinite(v)) return false;
+    for (const ExactContainer& c : t.containers)
+        if (!std::isfinite(c.volumeLimit)) return false;
+    const std::optional<ExactReason> reason = exactBoundsProof(t.volumes, t.containers);
+    if (!reason) return false;
+    auto run = std::make_unique<Run>();
+    run->tables = std::move(*pendingTables_);
+    run->loads = std::move(pendingLoads_);
+    pendingTables_.reset();
+    pendingLoads_ = GridCells();
+    pending_ = false;
+    run->result.outcome = ExactOutcome::Impossible;
+    run->result.reason = *reason;
+    run->result.stage = ExactStage::Bounds;
+    run->done.store(true);
+    decided_ = std::move(run);
+    return true;
+}
+
+bool ExactRace::answered() const {
+    return current_ && current_->done.load(std::memory_order_acquire);
+}
+
+const ExactResult* ExactRace::collect() {
+    if (decided_) return &decided_->result;
+    if (!answered()) return nullptr;
     current_->thread.join();
     const ExactOutcome o = current_->result.outcome;
     if (o == ExactOutcome::Found || o == ExactOutcome::Impossible) {

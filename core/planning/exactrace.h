@@ -15,9 +15,10 @@
 
 // The exact search beside the random attempts of one calculation.
 //
-// The random attempts solve loose tables at once; only when they have not
-// succeeded within a short delay does the exact search start, on a thread of
-// its own, over the calculation's copy of the tables. Whichever ends first
+// The exact search runs on a thread of its own over the calculation's copy of
+// the tables. Its bounds answer at once; its finder and solver join only
+// after a delay, since the random attempts solve loose tables at once and
+// should keep the machine to themselves meanwhile. Whichever ends first
 // decides: PlanRace (planrace.h) stops the attempts once the exact search has
 // found an assignment or shown that none exists, and gives the answer. Neither
 // touches a window; the race's owner polls from its own loop.
@@ -56,7 +57,8 @@ class ExactRace {
 public:
     struct Options {
         bool enabled = true;
-        // Counted from the race's creation.
+        // Before the finder joins, counted from the race's creation; the
+        // bounds do not wait.
         std::chrono::milliseconds delay{250};
         // Once set, the race cancels itself for good (the calculation's STOP).
         const std::atomic<bool>* stopFlag = nullptr;
@@ -72,12 +74,24 @@ public:
     // one, whose answer then no longer counts, and searches the new one.
     void setTables(const GridCells& loads, const GridCells& containers);
 
-    // Call regularly: starts the search once the delay has passed, and gives
-    // the decisive answer (Found or Impossible) over the latest tables once
-    // there is one, null until then. Cancelled and Unknown never decide.
+    // Call regularly: starts the search over the latest tables, and gives
+    // the decisive answer (Found or Impossible) over them once there is one,
+    // null until then. Cancelled and Unknown never decide.
     const ExactResult* poll();
+    // Like poll(), but starts nothing: takes an answer the running search
+    // has already given.
+    const ExactResult* collect();
+    // True when the running search has ended and poll() would look at its
+    // answer (any thread that owns the race).
+    bool answered() const;
+    // True while a search runs.
+    bool running() const { return current_ != nullptr; }
     // The decisive answer, if poll() has seen one.
     const ExactResult* decided() const;
+
+    // Runs the bounds over the latest tables on the caller's thread
+    // (microseconds); a proof from them decides at once. True when it did.
+    bool proveByBounds();
 
     // Ends the search for good and waits for its thread; a decided answer stays.
     void cancel();

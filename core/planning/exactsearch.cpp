@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,78 +25,32 @@
 #include <string>
 #include <thread>
 
+#include "core/planning/fitfinder.h"
+
 namespace {
 
-using Order = std::vector<std::vector<std::int32_t>>;
+using Order = PlacingOrder;
 
-// Relative widening of every volume limit in the solver's model. A solver
-// works with tolerances; proving that even the widened model has no solution
-// keeps them from turning a table the program can place into "impossible".
-constexpr double kRelativeWidening = 1e-6;
-// The program's own sums round; the exact sums of the same volumes can differ
-// from them by a few units in the last place per load. This absolute term,
-// relative to the sum of all volumes, covers that for any table size the
-// window can hold.
-constexpr double kSumWidening = 1e-9;
 // Rounds of "this container's set does not fit in the program's arithmetic,
 // try another" before giving up on an assignment the solver found.
 constexpr int kRepairRounds = 5;
-// Beyond this many load-container pairs the solvers' memory grows into
+// Beyond this many load-container pairs the solver's memory grows into
 // gigabytes (twice, with the prover's process); such tables get the bounds
-// and the best-fit pass only.
+// and the finder only.
 constexpr size_t kMaxPairs = 250000;
 
-// The program's fit test over one container's loads in order.
-bool fitsInOrder(const std::vector<double>& volumes, double limit, const std::vector<std::int32_t>& order) {
-    double total = 0;
-    for (std::int32_t b : order) {
-        const double v = volumes[size_t(b)];
-        if (!(limit >= total + v)) return false;
-        total = v + total;
-    }
-    return true;
-}
-
-struct Prepared {
+// The solver's view of the tables: the bounds' limits and the pairs a model
+// needs at all.
+struct Prepared : ExactLimits {
     std::int32_t n = 0, m = 0;
-    std::vector<double> widened;             // widened volume limit per container
-    std::vector<std::int32_t> limit;         // raw load limit, negative taken as 0
-    std::vector<std::int32_t> tightLimit;    // load limit tightened by volume
     std::vector<std::vector<char>> allowed;  // [load][container]
-    bool negative = false;                   // some load has a negative volume
 };
 
-Prepared prepare(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
+Prepared prepare(const std::vector<double>& volumes, const ExactLimits& limits) {
     Prepared p;
+    static_cast<ExactLimits&>(p) = limits;
     p.n = std::int32_t(volumes.size());
-    p.m = std::int32_t(containers.size());
-    long double absSum = 0;
-    for (double v : volumes) {
-        absSum += std::fabs(v);
-        if (v < 0) p.negative = true;
-    }
-    std::vector<double> ascending(volumes);
-    std::sort(ascending.begin(), ascending.end());
-    for (const ExactContainer& c : containers) {
-        const double w =
-            c.volumeLimit + kRelativeWidening * std::fabs(c.volumeLimit) + kSumWidening * double(absSum);
-        p.widened.push_back(w);
-        const std::int32_t lim = std::max<std::int32_t>(0, c.loadLimit);
-        p.limit.push_back(lim);
-        // No container holds more loads than its smallest loads that fit: any k
-        // loads sum to at least the k smallest. The prefix sums are convex in k,
-        // so once they rise above the limit they stay there.
-        std::int32_t k = 0;
-        long double prefix = 0;
-        for (std::int32_t i = 0; i < p.n && i < lim; ++i) {
-            prefix += ascending[size_t(i)];
-            if (prefix <= w)
-                k = i + 1;
-            else if (ascending[size_t(i)] >= 0)
-                break;
-        }
-        p.tightLimit.push_back(k);
-    }
+    p.m = std::int32_t(limits.widened.size());
     p.allowed.assign(size_t(p.n), std::vector<char>(size_t(p.m), 0));
     for (std::int32_t i = 0; i < p.n; ++i)
         for (std::int32_t c = 0; c < p.m; ++c)
@@ -106,67 +61,24 @@ Prepared prepare(const std::vector<double>& volumes, const std::vector<ExactCont
     return p;
 }
 
-// Simple bounds that show at once that no assignment exists.
-std::optional<ExactReason> simpleBound(const std::vector<double>& volumes,
-                                       const std::vector<ExactContainer>& containers, const Prepared& p) {
-    ExactReason r;
-    for (std::int32_t i = 0; i < p.n && !p.negative; ++i) {
-        const auto& row = p.allowed[size_t(i)];
-        if (std::find(row.begin(), row.end(), 1) == row.end()) {
-            r.kind = ExactReasonKind::LoadTooLarge;
-            r.load = i;
-            r.volume = volumes[size_t(i)];
-            return r;
-        }
-    }
-    const std::int64_t capacity = std::accumulate(p.tightLimit.begin(), p.tightLimit.end(), std::int64_t(0));
-    if (capacity < p.n) {
-        r.kind = ExactReasonKind::TooManyLoads;
-        r.loads = p.n;
-        r.capacity = capacity;
-        return r;
-    }
-    long double total = 0;
-    double shownTotal = 0;
-    for (double v : volumes) {
-        total += v;
-        shownTotal += v;
-    }
-    // Containers that take no load hold volume 0, so only the positive limits
-    // of those that can take one count.
-    long double room = 0;
-    double shownRoom = 0;
-    for (std::int32_t c = 0; c < p.m; ++c) {
-        if (p.tightLimit[size_t(c)] == 0 || p.widened[size_t(c)] <= 0) continue;
-        room += p.widened[size_t(c)];
-        shownRoom += containers[size_t(c)].volumeLimit;
-    }
-    if (total > room) {
-        r.kind = ExactReasonKind::TooMuchVolume;
-        r.volume = shownTotal;
-        r.limit = shownRoom;
-        return r;
-    }
-    return std::nullopt;
-}
-
 // Best fit by decreasing volume in the program's own arithmetic: every load
 // goes to the container it leaves with the least room.
 std::optional<Order> constructive(const std::vector<double>& volumes,
-                                  const std::vector<ExactContainer>& containers, const Prepared& p,
+                                  const std::vector<ExactContainer>& containers, const ExactLimits& p,
                                   const std::atomic<bool>* cancel) {
-    std::vector<std::int32_t> loads(size_t(p.n));
+    const std::int32_t n = std::int32_t(volumes.size()), m = std::int32_t(containers.size());
+    std::vector<std::int32_t> loads(static_cast<size_t>(n));
     std::iota(loads.begin(), loads.end(), 0);
     std::stable_sort(loads.begin(), loads.end(),
                      [&](std::int32_t a, std::int32_t b) { return volumes[size_t(a)] > volumes[size_t(b)]; });
-    std::vector<double> total(size_t(p.m), 0);
-    Order order(size_t(p.m));
+    std::vector<double> total(size_t(m), 0);
+    Order order(static_cast<size_t>(m));
     for (std::int32_t b : loads) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
         const double v = volumes[size_t(b)];
         std::int32_t best = -1;
         double bestRoom = 0;
-        for (std::int32_t c = 0; c < p.m; ++c) {
+        for (std::int32_t c = 0; c < m; ++c) {
             if (std::int32_t(order[size_t(c)].size()) >= p.limit[size_t(c)]) continue;
             const double limit = containers[size_t(c)].volumeLimit;
             if (!(limit >= total[size_t(c)] + v)) continue;
@@ -294,7 +206,7 @@ void buildModel(Model& model, const std::vector<double>& volumes, const Prepared
     model.solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
 }
 
-enum class Strategy { Finder, Prover };
+enum class Strategy { BranchAndBound, Prover };
 
 struct RoundResult {
     bool infeasible = false;  // proven, without interruption
@@ -315,7 +227,7 @@ RoundResult solveRound(Strategy strategy, const std::vector<double>& volumes, co
     model.messageHandler()->setLogLevel(0);
     RoundResult out;
     if (flags.raised()) return out;
-    if (strategy == Strategy::Finder) {
+    if (strategy == Strategy::BranchAndBound) {
         model.branchAndBound();
     } else {
         CbcSolverUsefulData data;
@@ -450,15 +362,7 @@ std::vector<std::int32_t> orderPlacement(const std::vector<double>& volumes,
             failing.push_back(std::int32_t(c));
             continue;
         }
-        std::vector<std::int32_t> tableOrder = o;
-        std::stable_sort(o.begin(), o.end(), [&](std::int32_t a, std::int32_t b) {
-            return volumes[size_t(a)] > volumes[size_t(b)];
-        });
-        if (fitsInOrder(volumes, limit, o)) continue;
-        std::reverse(o.begin(), o.end());
-        if (fitsInOrder(volumes, limit, o)) continue;
-        o = tableOrder;
-        if (fitsInOrder(volumes, limit, o)) continue;
+        if (orderToFit(volumes, limit, o)) continue;
         failing.push_back(std::int32_t(c));
     }
     return failing;
@@ -483,9 +387,10 @@ void runStrategy(Strategy strategy, const std::vector<double>& volumes,
                  Answer& answer) {
     std::vector<std::vector<std::int32_t>> forbiddenSets;
     std::vector<std::int32_t> forbiddenIn;
-    const ExactStage stage = strategy == Strategy::Finder ? ExactStage::Finder : ExactStage::Prover;
+    const ExactStage stage =
+        strategy == Strategy::BranchAndBound ? ExactStage::BranchAndBound : ExactStage::Prover;
     for (int round = 0; round <= kRepairRounds && !flags.raised(); ++round) {
-        RoundResult r = strategy == Strategy::Finder || !kProverInChild
+        RoundResult r = strategy == Strategy::BranchAndBound || !kProverInChild
                             ? solveRound(strategy, volumes, p, forbiddenSets, forbiddenIn, flags)
                             : solveRoundInChild(volumes, p, forbiddenSets, forbiddenIn, flags);
         if (flags.raised()) return;
@@ -524,29 +429,32 @@ void runStrategy(Strategy strategy, const std::vector<double>& volumes,
 
 }  // namespace
 
-double placedVolume(const std::vector<double>& volumes, const std::vector<std::int32_t>& order) {
-    double total = 0;
-    for (std::int32_t b : order) total = volumes[size_t(b)] + total;
-    return total;
+namespace {
+
+// Waits until `until` or until stop() is true; true when stopped first.
+template <typename Stop>
+bool waitUntil(std::chrono::steady_clock::time_point until, Stop stop) {
+    while (!stop()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(1)));
+    }
+    return true;
 }
 
-bool verifyPlacement(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
-                     const Order& placingOrder) {
-    if (placingOrder.size() != containers.size()) return false;
-    std::vector<char> seen(volumes.size(), 0);
-    size_t placed = 0;
-    for (size_t c = 0; c < containers.size(); ++c) {
-        const auto& o = placingOrder[c];
-        if (std::int64_t(o.size()) > std::max<std::int32_t>(0, containers[c].loadLimit)) return false;
-        for (std::int32_t b : o) {
-            if (b < 0 || size_t(b) >= volumes.size() || seen[size_t(b)]) return false;
-            seen[size_t(b)] = 1;
-            ++placed;
-        }
-        if (!fitsInOrder(volumes, containers[c].volumeLimit, o)) return false;
-    }
-    return placed == volumes.size();
+ExactResult foundResult(Order order, ExactStage stage, size_t loads) {
+    ExactResult r;
+    r.outcome = ExactOutcome::Found;
+    r.placingOrder = std::move(order);
+    r.containerOf.assign(loads, -1);
+    for (size_t c = 0; c < r.placingOrder.size(); ++c)
+        for (std::int32_t b : r.placingOrder[c]) r.containerOf[size_t(b)] = std::int32_t(c);
+    r.stage = stage;
+    return r;
 }
+
+}  // namespace
 
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         const std::atomic<bool>* cancel, const ExactOptions& options) {
@@ -568,45 +476,92 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         if (!std::isfinite(c.volumeLimit)) return finish(result);
     if (cancelled()) return finish(result);
 
-    const Prepared p = prepare(volumes, containers);
-    if (std::optional<ExactReason> reason = simpleBound(volumes, containers, p)) {
+    const ExactLimits limits = exactLimits(volumes, containers);
+    if (std::optional<ExactReason> reason =
+            options.bounds ? exactBoundsProof(volumes, containers, limits) : std::nullopt) {
         result.outcome = ExactOutcome::Impossible;
         result.reason = *reason;
         result.stage = ExactStage::Bounds;
         return finish(result);
     }
-    if (std::optional<Order> order =
-            options.constructive ? constructive(volumes, containers, p, cancel) : std::nullopt;
-        order && verifyPlacement(volumes, containers, *order)) {
-        result.outcome = ExactOutcome::Found;
-        result.placingOrder = std::move(*order);
-        result.containerOf.assign(volumes.size(), -1);
-        for (size_t c = 0; c < result.placingOrder.size(); ++c)
-            for (std::int32_t b : result.placingOrder[c]) result.containerOf[size_t(b)] = std::int32_t(c);
-        result.stage = ExactStage::Constructive;
-        return finish(result);
-    }
-    if (cancelled()) return finish(result);
-
-    size_t pairs = 0;
-    for (const auto& row : p.allowed) pairs += size_t(std::count(row.begin(), row.end(), 1));
-    if (pairs > kMaxPairs) return finish(result);
 
     StopFlags flags;
     flags.cancel = cancel;
+    const auto begun = std::chrono::steady_clock::now();
     if (options.seconds > 0)
-        flags.deadline = std::chrono::steady_clock::now() +
-                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(options.seconds));
+        flags.deadline = begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(options.seconds));
+    if (options.finderDelay.count() > 0 &&
+        waitUntil(begun + options.finderDelay, [&] { return flags.raised(); }))
+        return finish(result);
+
+    if (std::optional<Order> order =
+            options.constructive ? constructive(volumes, containers, limits, cancel) : std::nullopt;
+        order && verifyPlacement(volumes, containers, *order))
+        return finish(foundResult(std::move(*order), ExactStage::Constructive, volumes.size()));
+    if (cancelled()) return finish(result);
+
     Answer answer;
-    if (options.onSolving) options.onSolving();
-    std::thread prover;
-    if (options.prover && options.finder)
-        prover = std::thread([&] { runStrategy(Strategy::Prover, volumes, containers, p, flags, answer); });
-    else if (options.prover)
-        runStrategy(Strategy::Prover, volumes, containers, p, flags, answer);
-    if (options.finder) runStrategy(Strategy::Finder, volumes, containers, p, flags, answer);
-    if (prover.joinable()) prover.join();
+    // The finder on a thread of its own; it stops once anything has answered.
+    std::atomic<bool> finderStop{false}, finderDone{false};
+    std::thread finder;
+    if (options.finder) {
+        finder = std::thread([&] {
+            if (options.lowPriority) setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+            FinderOptions fo;
+            fo.seed = options.seed;
+            fo.stopFlags = {cancel, &finderStop, &flags.answered};
+            FinderResult r = findAssignment(volumes, containers, fo);
+            // Checked again here: only an assignment in the program's own
+            // arithmetic is ever handed on.
+            if (r.found && verifyPlacement(volumes, containers, r.placingOrder))
+                answer.offer(foundResult(std::move(r.placingOrder), ExactStage::Finder, volumes.size()),
+                             flags);
+            finderDone.store(true, std::memory_order_release);
+        });
+    }
+    auto endFinder = [&] {
+        if (!finder.joinable()) return;
+        finderStop.store(true);
+        finder.join();
+    };
+    auto finderEnded = [&] { return !finder.joinable() || finderDone.load(std::memory_order_acquire); };
+
+    // The solver joins only when the finder has not answered in its time,
+    // and only on tables whose model fits in memory.
+    const bool solvers = options.prover || options.branchAndBound;
+    const bool waited = !options.finder ||
+                        !waitUntil(std::chrono::steady_clock::now() + options.solverDelay,
+                                   [&] { return flags.raised() || finderEnded(); }) ||
+                        !flags.raised();  // the finder gave up without an answer
+    std::optional<Prepared> model;
+    if (solvers && waited && !flags.raised()) {
+        size_t pairs = 0;
+        for (std::int32_t c = 0; c < std::int32_t(containers.size()); ++c)
+            if (limits.tightLimit[size_t(c)] > 0)
+                for (double v : volumes) pairs += limits.negative || v <= limits.widened[size_t(c)];
+        if (pairs <= kMaxPairs) model = prepare(volumes, limits);
+    }
+    if (model) {
+        if (options.onSolving) options.onSolving();
+        const Prepared& p = *model;
+        std::thread prover;
+        if (options.prover && options.branchAndBound)
+            prover =
+                std::thread([&] { runStrategy(Strategy::Prover, volumes, containers, p, flags, answer); });
+        else if (options.prover)
+            runStrategy(Strategy::Prover, volumes, containers, p, flags, answer);
+        if (options.branchAndBound)
+            runStrategy(Strategy::BranchAndBound, volumes, containers, p, flags, answer);
+        if (prover.joinable()) prover.join();
+        // The solver ended without an answer (it gave up): so does the search.
+    } else {
+        // No solver: the finder searches until it answers or the search is
+        // stopped.
+        waitUntil(std::chrono::steady_clock::time_point::max(),
+                  [&] { return flags.raised() || finderEnded(); });
+    }
+    endFinder();
     std::lock_guard<std::mutex> lock(answer.mutex);
     return finish(answer.decided ? answer.result : result);
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "core/planning/exactbounds.h"
+#include "core/planning/placement.h"
 #include "core/platform/numconv.h"
 
 // The exact search: finds an assignment of every load to a container that the
@@ -12,53 +15,29 @@
 //
 // Input is the tables as numbers: load volumes in table order and the two
 // limits of every container in table order. It runs on the caller's thread
-// until it has an answer or the cancel flag is set, with one helper thread
-// that watches the prover in a forked child process (killed and reaped when
-// the search ends; nothing else in the program may reap children blindly).
-// It touches no window and no global state of the program.
-
-// The two limits of one container.
-struct ExactContainer {
-    double volumeLimit = 0;
-    // A negative limit is taken as 0: such a container takes no load.
-    std::int32_t loadLimit = 0;
-};
+// until it has an answer or the cancel flag is set, in stages:
+//   1. the bounds (exactbounds.h), microseconds: a proof ends the search;
+//   2. after finderDelay, a best-fit pass and then the finder (fitfinder.h)
+//      on a thread of its own;
+//   3. when neither has answered within solverDelay more, the general
+//      solver beside the finder: the solver driver (preprocessing and cuts,
+//      the way to a proof) in a forked child process that is killed and
+//      reaped when the search ends (nothing else in the program may reap
+//      children blindly), and optionally plain branch and bound on this
+//      thread.
+// The first answer wins. It touches no window and no global state of the
+// program.
 
 enum class ExactOutcome {
     Found,       // containerOf / placingOrder hold a verified assignment
     Impossible,  // no assignment exists; reason says why
     Cancelled,   // the cancel flag was set before an answer
-    Unknown,     // no answer: numbers without a sound model, a table too large for the
-                 // solvers, sums that fit only within the solver's tolerance, a time limit
-};
-
-// Why no assignment exists. Load and container numbers are 0-based indexes in
-// table order; volumes are the program's own numbers (not widened).
-enum class ExactReasonKind {
-    None,
-    // Load `load` of volume `volume` fits in no container that can take a load.
-    LoadTooLarge,
-    // Within their volume limits the containers take at most `capacity` of the
-    // `loads` loads (each takes no more than its smallest loads that fit).
-    TooManyLoads,
-    // The total load volume `volume` exceeds the total volume limit `limit` of
-    // the containers that can take a load.
-    TooMuchVolume,
-    // Shown by the solver, with no simpler reason.
-    NoAssignment,
-};
-
-struct ExactReason {
-    ExactReasonKind kind = ExactReasonKind::None;
-    std::int32_t load = -1;
-    double volume = 0;
-    double limit = 0;
-    std::int64_t loads = 0;
-    std::int64_t capacity = 0;
+    Unknown,     // no answer: numbers without a sound model, the solver gave up (a table too
+                 // large for it, sums that fit only within its tolerance), a time limit
 };
 
 // Which part of the search gave the answer (for benchmarks and tests).
-enum class ExactStage { None, Bounds, Constructive, Finder, Prover };
+enum class ExactStage { None, Bounds, Constructive, Finder, BranchAndBound, Prover };
 
 struct ExactResult {
     ExactOutcome outcome = ExactOutcome::Unknown;
@@ -68,22 +47,44 @@ struct ExactResult {
     // them in this order passes the program's fit test ("limit not less than
     // total plus volume" on doubles, total := volume + total) at every step,
     // so listing them in this order gives the same rows and totals.
-    std::vector<std::vector<std::int32_t>> placingOrder;
+    PlacingOrder placingOrder;
     // Impossible: why.
     ExactReason reason;
     ExactStage stage = ExactStage::None;
 };
 
+// Measured on planted tight tables (bench_exact): the finder answers those of
+// 200 to 999 loads and 10 to 100 containers in 1-4 ms (the worst under 10 ms
+// on a busy machine), where the solver needs seconds or finds nothing. The
+// solver takes a second core (the finder's, on a machine with two) and needs
+// 0.1-0.2 s just to start, so it joins only when the finder has not answered
+// within ten times its worst: then the table is most likely one without an
+// assignment, and a proof the bounds did not give costs this much more.
+inline constexpr std::chrono::milliseconds kSolverDelay{100};
+
 struct ExactOptions {
-    // The best-fit pass before the solvers (off only to test the solvers).
+    // The bounds (off only to measure the solver on what they prove).
+    bool bounds = true;
+    // The best-fit pass and the finder (off only to test the solvers).
     bool constructive = true;
-    // The two solver strategies: the finder (plain branch and bound, quick to
-    // find tight assignments) and the prover (preprocessing and cuts, quick to
-    // show that none exists). Both run at once, the first answer wins.
     bool finder = true;
+    // The general solver's two strategies: plain branch and bound (quick to
+    // find tight assignments on small tables; the finder does that better,
+    // so it is off unless asked for) and the solver driver (preprocessing
+    // and cuts, quick to show that none exists). Without the finder's
+    // answer, the first of them to answer wins.
+    bool branchAndBound = false;
     bool prover = true;
-    // Wall-clock limit in seconds for the solver part; 0 means none. Hitting
-    // it gives Unknown.
+    // From the end of the bounds to the best-fit pass and the finder.
+    std::chrono::milliseconds finderDelay{0};
+    // From the finder's start to the solver's, when none has answered.
+    std::chrono::milliseconds solverDelay{kSolverDelay};
+    // The finder's seed: the same seed, the same search.
+    std::uint64_t seed = 1;
+    // The finder's thread at the lowest priority (the window's calculation).
+    bool lowPriority = false;
+    // Wall-clock limit in seconds for the search after the bounds; 0 means
+    // none. Hitting it gives Unknown.
     double seconds = 0;
     // Called once on the search's thread when the solvers start (tests).
     std::function<void()> onSolving;
@@ -91,19 +92,9 @@ struct ExactOptions {
 
 // Runs the exact search. cancel may be null; once it is set (and it stays set)
 // the search ends promptly with Cancelled (the solvers poll it at every node and simplex
-// iteration, the search's own loops between steps).
+// iteration, the finder between moves, the search's own loops between steps).
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         const std::atomic<bool>* cancel = nullptr, const ExactOptions& options = {});
-
-// True when placingOrder places every load exactly once, no container gets more
-// loads than its load limit, and every placement passes the program's fit
-// test in that order.
-bool verifyPlacement(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
-                     const std::vector<std::vector<std::int32_t>>& placingOrder);
-
-// The container's loaded volume after placing its loads in order, summed as
-// the program sums it.
-double placedVolume(const std::vector<double>& volumes, const std::vector<std::int32_t>& order);
 
 // English user-interface texts of the exact search (passed through Translate
 // where they are shown).

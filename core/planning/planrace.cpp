@@ -1,9 +1,14 @@
 #include "core/planning/planrace.h"
 
+#include <algorithm>
+
+#include "core/planning/searchrandom.h"
+
 PlanRace::PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
                    const plat::FormatSettings& fs, std::uint64_t seed, Options options)
     : stopFlag_(options.stopFlag),
       deadline_(options.deadline),
+      boundsFirst_(options.boundsFirst),
       pool_(
           L, C, loads, containers, fs, seed,
           {.searchers = options.searchers, .lowPriority = options.lowPriority, .stopFlag = options.stopFlag}),
@@ -11,19 +16,50 @@ PlanRace::PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const
              {.enabled = options.exact,
               .delay = options.exactDelay,
               .stopFlag = options.stopFlag,
-              .exact = std::move(options.exactOptions)}) {
+              .exact = exactOptionsFor(options, seed)}) {
     exact_.setTables(loads, containers);
 }
 
 PlanRace::~PlanRace() = default;
 
+ExactOptions PlanRace::exactOptionsFor(const Options& options, std::uint64_t seed) {
+    ExactOptions exact = options.exactOptions;
+    // The finder yields to the window as the searchers do, and draws its own
+    // sequence from the calculation's seed.
+    exact.lowPriority = exact.lowPriority || options.lowPriority;
+    exact.seed = SearchRandom::derive(seed, 0xf1d);
+    return exact;
+}
+
 void PlanRace::start() {
     searchTime_.start();
+    if (boundsFirst_ && exact_.proveByBounds()) {
+        pool_.stop();  // never started: the race ends with no attempt
+        return;
+    }
     pool_.start();
+    // The bounds answer at once (their answer may already be there); past
+    // the deadline or after a stop no answer counts any more.
+    if (!deadline_.hasExpired() && !(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) lookAtExact();
 }
 
 bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
-    return pool_.wait(timeout);
+    // While the exact search runs, look at it every few milliseconds: its
+    // answer ends the attempts at once rather than at the owner's next poll.
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (stopPending_ && pool_.attemptsStarted() > 0) {
+            pool_.stop();
+            stopPending_ = false;
+        }
+        if (!exact_.running() && !stopPending_)
+            return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
+        if (pool_.wait(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(2))))
+            return true;
+        if (exact_.answered() || left.count() <= 0) return false;
+    }
 }
 
 void PlanRace::poll() {
@@ -32,9 +68,20 @@ void PlanRace::poll() {
     if (deadline_.hasExpired()) {
         deadlinePassed_ = true;
         pool_.stop();
-    } else if (exact_.poll()) {
-        pool_.stop();
+    } else {
+        lookAtExact();
     }
+}
+
+void PlanRace::lookAtExact() {
+    if (!exact_.poll()) return;
+    // At least one attempt to list (the last attempt is listed after a
+    // proof, as after STOP): a search that answered before the first
+    // attempt began stops them once it has.
+    if (pool_.attemptsStarted() > 0)
+        pool_.stop();
+    else
+        stopPending_ = true;
 }
 
 void PlanRace::setTables(const GridCells& loads, const GridCells& containers) {
@@ -50,6 +97,8 @@ PlanRace::Outcome PlanRace::finish() {
     Outcome out;
     out.listing = pool_.outcome();  // raises a limit's conversion error
     out.searchNanoseconds = searchTime_.nsecsElapsed();
+    // An answer given meanwhile counts, unless the deadline or a stop came first.
+    if (!deadlinePassed_ && !(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) exact_.collect();
     exact_.cancel();
 
     // A complete attempt comes first; otherwise the exact search's answer,

@@ -29,9 +29,15 @@ public:
         // Once set: no new attempts, and the exact search is cancelled for good.
         const std::atomic<bool>* stopFlag = nullptr;
         bool exact = true;  // the exact search joins at all
-        // Counted from the race's creation.
+        // Before the exact search's finder joins, counted from the race's
+        // creation (its bounds answer at once; 0 in loadrix-plan).
         std::chrono::milliseconds exactDelay{250};
         ExactOptions exactOptions{};
+        // The exact search's bounds run before the attempts start, and a
+        // proof from them ends the race with no attempt at all (for owners
+        // that list nothing after a proof, as loadrix-plan). Otherwise they
+        // run beside the first attempts, and the last attempt is listed.
+        bool boundsFirst = false;
         // Once it has expired, a poll stops the attempts, and an answer of the
         // exact search not seen before then no longer counts.
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
@@ -64,10 +70,11 @@ public:
     // thread could be started.
     void start();
     // Waits up to `timeout` for the attempts; true once they have ended.
+    // Returns false early when the exact search has an answer to look at.
     bool waitForAttempts(std::chrono::milliseconds timeout);
     // One look after a wait: stops the attempts once the deadline has passed
     // or the exact search has decided over the latest tables; starts the
-    // exact search once its delay has passed.
+    // exact search over newer tables.
     void poll();
     // A newer copy of the tables for both searches; the exact search's answer
     // over an older one no longer counts.
@@ -89,13 +96,19 @@ public:
     QString reason(const std::function<QString(const QString&)>& translate = {}) const;
 
 private:
+    static ExactOptions exactOptionsFor(const Options& options, std::uint64_t seed);
+    // Takes the exact search's answer, if any, and stops the attempts for it.
+    void lookAtExact();
+
     const std::atomic<bool>* const stopFlag_;
     const QDeadlineTimer deadline_;
+    const bool boundsFirst_;
     // Declared in this order so the exact search is cancelled before the
     // attempts are waited for.
     SearchPool pool_;
     ExactRace exact_;
     QElapsedTimer searchTime_;
     bool deadlinePassed_ = false;
-    bool proved_ = false;  // finish() gave ExactImpossible
+    bool stopPending_ = false;  // the exact search decided before the first attempt began
+    bool proved_ = false;       // finish() gave ExactImpossible
 };

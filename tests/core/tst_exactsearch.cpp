@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
 
 #include "core/planning/exactsearch.h"
+#include "core/planning/fitfinder.h"
 #include "core/planning/searchkernel.h"
 #include "core/planning/tables.h"
 
@@ -62,6 +64,52 @@ void planted(int loads, int containers, double spare, unsigned seed, Volumes& vo
     std::shuffle(volumes.begin(), volumes.end(), gen);
 }
 
+// Like planted, with `extra` spare loads in each load limit; extra < 0: each
+// load falls into a container at random and the load limit is the number
+// planted there (many of 0 or 1).
+void plantedAt(int loads, int containers, double spare, int extra, unsigned seed, Volumes& volumes,
+               Containers& boxes) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> limit(900, 1100), weight(0.5, 1.5);
+    std::vector<int> counts(static_cast<size_t>(containers), loads / containers);
+    if (extra < 0) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int i = 0; i < loads; ++i) ++counts[gen() % unsigned(containers)];
+    } else {
+        for (int c = 0; c < loads % containers; ++c) ++counts[size_t(c)];
+    }
+    for (int c = 0; c < containers; ++c) {
+        const int count = counts[size_t(c)];
+        const ExactContainer k{std::round(limit(gen)), count + std::max(extra, 0)};
+        boxes.push_back(k);
+        std::vector<double> w(static_cast<size_t>(count));
+        double sum = 0;
+        for (double& x : w) sum += (x = weight(gen));
+        for (double x : w) volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
+    }
+    std::shuffle(volumes.begin(), volumes.end(), gen);
+}
+
+// Whole-number volumes only: tries every container for every load.
+bool someAssignmentExists(const Volumes& volumes, const Containers& boxes) {
+    std::vector<double> total(boxes.size(), 0);
+    std::vector<int> count(boxes.size(), 0);
+    std::function<bool(size_t)> place = [&](size_t i) {
+        if (i == volumes.size()) return true;
+        for (size_t c = 0; c < boxes.size(); ++c) {
+            if (count[c] >= boxes[c].loadLimit || total[c] + volumes[i] > boxes[c].volumeLimit) continue;
+            total[c] += volumes[i];
+            ++count[c];
+            const bool done = place(i + 1);
+            total[c] -= volumes[i];
+            --count[c];
+            if (done) return true;
+        }
+        return false;
+    };
+    return place(0);
+}
+
 // True when some of `attempts` seeded random attempts places every load.
 bool randomAttemptsSucceed(const Volumes& volumes, const Containers& boxes, int attempts) {
     GridCells s1(tables::kBlockColumns), s2(tables::kContainerColumns);
@@ -101,13 +149,18 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::addColumn<bool>("constructive");
         QTest::addColumn<bool>("finder");
+        QTest::addColumn<bool>("branchAndBound");
         QTest::addColumn<bool>("prover");
-        QTest::newRow("40 x 4, 0.5 % spare, whole search") << 40 << 4 << 0.005 << 7u << true << true << true;
+        QTest::newRow("40 x 4, 0.5 % spare, whole search")
+            << 40 << 4 << 0.005 << 7u << true << true << false << true;
         QTest::newRow("40 x 4, 0.5 % spare, finder alone")
-            << 40 << 4 << 0.005 << 7u << false << true << false;
-        QTest::newRow("40 x 4, 0.5 % spare, prover alone")
-            << 40 << 4 << 0.005 << 7u << false << false << true;
-        QTest::newRow("40 x 4, 0.5 % spare, both solvers") << 40 << 4 << 0.005 << 7u << false << true << true;
+            << 40 << 4 << 0.005 << 7u << false << true << false << false;
+        QTest::newRow("40 x 4, 0.5 % spare, branch and bound alone")
+            << 40 << 4 << 0.005 << 7u << false << false << true << false;
+        QTest::newRow("40 x 4, 0.5 % spare, solver driver alone")
+            << 40 << 4 << 0.005 << 7u << false << false << false << true;
+        QTest::newRow("40 x 4, 0.5 % spare, both solver strategies")
+            << 40 << 4 << 0.005 << 7u << false << false << true << true;
     }
     void findsTightAssignment() {
         QFETCH(int, loads);
@@ -116,6 +169,7 @@ private slots:
         QFETCH(unsigned, seed);
         QFETCH(bool, constructive);
         QFETCH(bool, finder);
+        QFETCH(bool, branchAndBound);
         QFETCH(bool, prover);
         Volumes volumes;
         Containers boxes;
@@ -125,7 +179,9 @@ private slots:
         ExactOptions options;
         options.constructive = constructive;
         options.finder = finder;
+        options.branchAndBound = branchAndBound;
         options.prover = prover;
+        options.solverDelay = std::chrono::milliseconds(0);
         const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
         QCOMPARE(r.outcome, ExactOutcome::Found);
         QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
@@ -231,11 +287,13 @@ private slots:
         QFETCH(Volumes, volumes);
         QFETCH(Containers, containers);
         QFETCH(bool, placeable);
-        for (bool constructive : {true, false}) {
+        for (bool solverOnly : {false, true}) {
             ExactOptions options;
-            options.constructive = constructive;
+            options.constructive = options.finder = !solverOnly;
+            options.branchAndBound = solverOnly;
+            options.solverDelay = std::chrono::milliseconds(0);
             const ExactResult r = exactSearch(volumes, containers, nullptr, options);
-            QVERIFY2(r.outcome != ExactOutcome::Impossible, constructive ? "with best fit" : "solvers only");
+            QVERIFY2(r.outcome != ExactOutcome::Impossible, solverOnly ? "solver only" : "whole search");
             if (placeable) {
                 QCOMPARE(r.outcome, ExactOutcome::Found);
                 QVERIFY(placesLikeTheProgram(volumes, containers, r.placingOrder));
@@ -245,7 +303,166 @@ private slots:
         }
     }
 
-    // Cancelling while both solvers run ends the search with Cancelled and
+    // The finder alone, on tight, exact-fit and rounding tables: whatever it
+    // reports places every load in the program's arithmetic, in its order;
+    // where the program's sums cannot place the loads, it reports nothing.
+    // expect: 1 found, 0 nothing, -1 either (placeable in the program's
+    // sums, but only at exactly the planted limits: a needle to find).
+    void finderListsOnlyValidAssignments_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Containers>("containers");
+        QTest::addColumn<int>("expect");
+        Volumes tight;
+        Containers tightBoxes;
+        planted(200, 10, 0.01, 3, tight, tightBoxes);
+        QTest::newRow("200 x 10, 1 % spare") << tight << tightBoxes << 1;
+        Volumes exact;
+        Containers exactBoxes;
+        planted(60, 6, 0, 5, exact, exactBoxes);
+        QTest::newRow("60 x 6 planted at exactly its limits") << exact << exactBoxes << -1;
+        QTest::newRow("the only triples of 100")
+            << Volumes{50, 30, 20, 45, 35, 20, 40, 40, 20, 48, 27, 25, 44, 31, 25}
+            << Containers(5, ExactContainer{100, 3}) << 1;
+        QTest::newRow("0.1 + 0.2 into 0.3") << Volumes{0.1, 0.2} << Containers{{0.3, 2}} << 0;
+        QTest::newRow("0.1 + 0.2 into 0.3, or apart")
+            << Volumes{0.1, 0.2, 0.3} << Containers{{0.3, 2}, {0.3, 2}} << 0;
+        QTest::newRow("0.1 + 0.2 into their double sum")
+            << Volumes{0.2, 0.1} << Containers{{0.1 + 0.2, 2}} << 1;
+        QTest::newRow("ten times 0.1 into 1") << Volumes(10, 0.1) << Containers{{1, 10}} << 1;
+        QTest::newRow("three thirds into 1") << Volumes(3, 1.0 / 3) << Containers{{1, 3}} << 1;
+        QTest::newRow("three 1E-9 into 3E-9") << Volumes(3, 1e-9) << Containers{{3e-9, 3}} << 0;
+        QTest::newRow("load limits of 0 and 1")
+            << Volumes{5, 5, 5} << Containers{{100, 0}, {5, 1}, {5, 1}, {5, 1}, {100, 0}} << 1;
+        QTest::newRow("one load over the count") << Volumes(4, 1) << Containers{{100, 1}, {100, 2}} << 0;
+        QTest::newRow("negative and zero volumes") << Volumes{-2, 6, 0, 1} << Containers{{4, 3}, {1, 1}} << 1;
+    }
+    void finderListsOnlyValidAssignments() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Containers, containers);
+        QFETCH(int, expect);
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            FinderOptions options;
+            options.seed = seed;
+            options.maxMoves = 100000;
+            const FinderResult r = findAssignment(volumes, containers, options);
+            if (expect >= 0) QCOMPARE(r.found, expect == 1);
+            if (r.found) QVERIFY(placesLikeTheProgram(volumes, containers, r.placingOrder));
+        }
+    }
+
+    // The finder on part of the containers leaves the others empty, and the
+    // same seed gives the same assignment.
+    void finderOnSomeContainers() {
+        Volumes volumes;
+        Containers boxes;
+        planted(100, 5, 0.01, 9, volumes, boxes);
+        // Three more containers it must not use.
+        boxes.insert(boxes.begin() + 2, 3, ExactContainer{1e6, 1000});
+        FinderOptions options;
+        options.seed = 42;
+        options.containers = {0, 1, 5, 6, 7};
+        const FinderResult r = findAssignment(volumes, boxes, options);
+        QVERIFY(r.found);
+        QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
+        for (size_t c : {2, 3, 4}) QVERIFY(r.placingOrder[c].empty());
+        QCOMPARE(findAssignment(volumes, boxes, options).placingOrder, r.placingOrder);
+        // Without room for the loads in the containers allowed, nothing.
+        options.containers = {2};
+        options.maxMoves = 1000;
+        boxes[2].loadLimit = 99;
+        QVERIFY(!findAssignment(volumes, boxes, options).found);
+    }
+
+    // Planted tables of every shape (spare volume down to none, load limits
+    // with spare loads or exactly the planted count, containers of limit 0)
+    // are never called impossible, and the search finds their assignment.
+    void plantedTablesAreNeverImpossible_data() {
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<int>("containers");
+        QTest::addColumn<double>("spare");
+        QTest::addColumn<int>("extra");  // spare loads per load limit; -1: loads fall at random
+        QTest::newRow("30 x 3, 0.2 %, count exact") << 30 << 3 << 0.002 << 0;
+        QTest::newRow("200 x 10, 1 %") << 200 << 10 << 0.01 << 1;
+        QTest::newRow("120 x 40, 0.2 %") << 120 << 40 << 0.002 << 0;
+        QTest::newRow("80 x 80 at random, limit = planted") << 80 << 80 << 0.001 << -1;
+        QTest::newRow("999 x 999 at random, limit = planted") << 999 << 999 << 0.001 << -1;
+    }
+    void plantedTablesAreNeverImpossible() {
+        QFETCH(int, loads);
+        QFETCH(int, containers);
+        QFETCH(double, spare);
+        QFETCH(int, extra);
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            Volumes volumes;
+            Containers boxes;
+            plantedAt(loads, containers, spare, extra, seed, volumes, boxes);
+            const std::optional<ExactReason> proof = exactBoundsProof(volumes, boxes);
+            QVERIFY2(!proof, qPrintable(QString("seed %1").arg(seed)));
+            // The search below on the tables with spare loads; where each
+            // load limit is exactly the planted count, the bounds only.
+            if (extra < 0) continue;
+            ExactOptions options;
+            options.seed = seed;
+            options.seconds = 120;  // only against a hang; the finder answers in milliseconds
+            const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
+            QCOMPARE(r.outcome, ExactOutcome::Found);
+            QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
+        }
+    }
+
+    // On small tables of whole numbers every assignment can be tried: each
+    // proof of the bounds must agree that none exists, and the finder must
+    // find one wherever one exists.
+    void boundsAgreeWithTryingEveryAssignment() {
+        std::mt19937 gen(99);
+        int proofs = 0;
+        for (int round = 0; round < 3000; ++round) {
+            const int n = 1 + int(gen() % 7), m = 1 + int(gen() % 3);
+            Volumes volumes;
+            Containers boxes;
+            for (int i = 0; i < n; ++i) volumes.push_back(double(1 + gen() % 20));
+            for (int c = 0; c < m; ++c) boxes.push_back({double(5 + gen() % 40), std::int32_t(gen() % 5)});
+            const bool exists = someAssignmentExists(volumes, boxes);
+            const std::optional<ExactReason> proof = exactBoundsProof(volumes, boxes);
+            QVERIFY2(!(proof && exists), qPrintable(QString("round %1").arg(round)));
+            proofs += proof.has_value();
+            if (exists) {
+                FinderOptions options;
+                options.maxMoves = 100000;
+                const FinderResult r = findAssignment(volumes, boxes, options);
+                QVERIFY2(r.found, qPrintable(QString("round %1").arg(round)));
+                QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
+            }
+        }
+        QVERIFY(proofs > 0);
+    }
+
+    // A stop flag ends the finder between two moves, on the largest table.
+    void stopEndsTheFinder() {
+        Volumes volumes;
+        Containers boxes;
+        plantedAt(999, 999, 0.0, -1, 5, volumes, boxes);
+        // One load more than the containers can count: the finder never ends
+        // by itself.
+        volumes.push_back(0.001);
+        std::atomic<bool> stop{false}, done{false};
+        FinderResult r;
+        std::thread search([&] {
+            FinderOptions options;
+            options.stopFlags = {&stop};
+            r = findAssignment(volumes, boxes, options);
+            done = true;
+        });
+        QTest::qWait(50);
+        QVERIFY(!done.load());
+        stop = true;
+        QTRY_VERIFY(done.load());
+        search.join();
+        QVERIFY(!r.found);
+        QVERIFY(r.moves > 0);
+    }
+
+    // Cancelling while both solver strategies run ends the search with Cancelled and
     // leaves no solver process behind; a flag set before the call stops it
     // before anything is tried.
     void cancelEndsTheSearch() {
@@ -257,6 +474,8 @@ private slots:
             ExactResult r;
             ExactOptions options;
             options.constructive = false;
+            options.finder = false;  // it would answer before the solver starts
+            options.branchAndBound = true;
             options.onSolving = [&] { solving = true; };
             std::thread search([&] {
                 r = exactSearch(volumes, boxes, &cancel, options);

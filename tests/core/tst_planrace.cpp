@@ -158,6 +158,32 @@ private slots:
             QVERIFY(placed == all);
         }
     }
+
+    // With the bounds first, their proof ends the race before any attempt;
+    // where they prove nothing the attempts run as always.
+    void boundsFirst() {
+        for (const bool impossible : {true, false}) {
+            const Tables t(impossible ? repeated("51", 15) : QStringList{"1", "2"},
+                           impossible ? repeated("100/3", 10) : QStringList{"5/5"});
+            const auto L = std::int32_t(impossible ? 15 : 2);
+            const auto C = std::int32_t(impossible ? 10 : 1);
+            PlanRace race(L, C, t.loads, t.containers, plat::FormatSettings{}, 7,
+                          {.searchers = 2, .boundsFirst = true});
+            race.start();
+            while (!race.waitForAttempts(std::chrono::milliseconds(10))) race.poll();
+            const PlanRace::Outcome out = race.finish();
+            if (impossible) {
+                QCOMPARE(out.decider, PlanRace::Decider::ExactImpossible);
+                QCOMPARE(out.listing.attempts, std::int64_t(0));
+                QCOMPARE(race.reason(),
+                         QStringLiteral(
+                             "Within their volume limits the containers can take only 10 of the 15 loads."));
+            } else {
+                QCOMPARE(out.decider, PlanRace::Decider::CompleteAttempt);
+                QVERIFY(out.listing.attempts > 0);
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlanRace)

@@ -45,22 +45,13 @@ void tightTable(Loads& loads, Boxes& boxes) {
     for (int c = 1; c <= 10; ++c) boxes.append({QString("Box %1").arg(c), "100", "3"});
 }
 
-// 500 loads filling 20 containers to 99.5 %: the solvers need seconds.
+// Sixty containers of 1 and loads of 0.6 and 0.3: no container holds more
+// than 0.9 of them, so the loads (54.9) never fit in 60 x 0.9, yet volume (60),
+// count (600) and every bound allow them. The finder finds nothing and the
+// solver searches for a long time.
 void hardTable(Loads& loads, Boxes& boxes) {
-    std::mt19937 gen(11);
-    std::uniform_real_distribution<double> limit(900, 1100), weight(0.5, 1.5);
-    std::vector<double> volumes;
-    for (int c = 0; c < 20; ++c) {
-        const double k = std::round(limit(gen));
-        boxes.append({QString("C%1").arg(c + 1), QString::number(k), "26"});
-        std::vector<double> w(25);
-        double sum = 0;
-        for (double& x : w) sum += (x = weight(gen));
-        for (double x : w) volumes.push_back(std::floor(x / sum * k * 0.995 * 1000) / 1000);
-    }
-    std::shuffle(volumes.begin(), volumes.end(), gen);
-    for (size_t i = 0; i < volumes.size(); ++i)
-        loads.append({QString("L%1").arg(i + 1), QString::number(volumes[i], 'f', 3)});
+    for (int i = 0; i < 123; ++i) loads.append({QString("L%1").arg(i + 1), i < 60 ? "0.6" : "0.3"});
+    for (int c = 0; c < 60; ++c) boxes.append({QString("C%1").arg(c + 1), "1", "10"});
 }
 
 // The listed rows respect both limits of every container: per container no

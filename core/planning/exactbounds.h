@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/planning/placement.h"
+
+// Bounds that show without a search that no assignment exists. They cost
+// O(n log n + m log n) for the simple ones and O(m · distinct volumes · log n)
+// for the count-and-volume one, microseconds on everyday tables, so every
+// calculation runs them first.
+//
+// Every bound is sound against the program's own arithmetic: it works on
+// volume limits widened a little (see ExactLimits), so a table the program
+// can place at exactly its limits is never called impossible.
+
+// Why no assignment exists. Load and container numbers are 0-based indexes in
+// table order; volumes are the program's own numbers (not widened).
+enum class ExactReasonKind {
+    None,
+    // Load `load` of volume `volume` fits in no container that can take a load.
+    LoadTooLarge,
+    // Within their volume limits the containers take at most `capacity` of the
+    // `loads` loads (each takes no more than its smallest loads that fit).
+    TooManyLoads,
+    // The total load volume `volume` exceeds the total volume limit `limit` of
+    // the containers that can take a load.
+    TooMuchVolume,
+    // Shown by the solver or by count and volume together, with no simpler reason.
+    NoAssignment,
+};
+
+struct ExactReason {
+    ExactReasonKind kind = ExactReasonKind::None;
+    std::int32_t load = -1;
+    double volume = 0;
+    double limit = 0;
+    std::int64_t loads = 0;
+    std::int64_t capacity = 0;
+};
+
+// The limits the bounds and the solver's model work with.
+struct ExactLimits {
+    std::vector<double> widened;           // widened volume limit per container
+    std::vector<std::int32_t> limit;       // raw load limit, negative taken as 0
+    std::vector<std::int32_t> tightLimit;  // load limit tightened by volume (its smallest loads that fit)
+    bool negative = false;                 // some load has a negative volume
+};
+
+// Relative widening of every volume limit. A solver works with tolerances, and
+// the program's sums round; proving that even the widened limits leave no
+// assignment keeps either from turning a table the program can place into
+// "impossible".
+inline constexpr double kRelativeWidening = 1e-6;
+// The program's own sums can differ from exact sums of the same volumes by a
+// few units in the last place per load; this term, relative to the sum of all
+// volumes, covers that for any table size the window can hold.
+inline constexpr double kSumWidening = 1e-9;
+
+ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers);
+
+// The first bound that shows that no assignment exists, in this order: a load
+// too large for every container, too many loads for the tightened load limits,
+// too much volume, then count and volume together (NoAssignment). Volumes and
+// limits must be finite.
+std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
+                                            const std::vector<ExactContainer>& containers,
+                                            const ExactLimits& limits);
+std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
+                                            const std::vector<ExactContainer>& containers);

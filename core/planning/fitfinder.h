@@ -1,0 +1,53 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/planning/placement.h"
+
+// The finder: a local search for an assignment of every load to a container
+// within both limits, written for this problem. Tight tables that random
+// attempts all but never fill, and that a general solver needs seconds for,
+// it fills in milliseconds.
+//
+// It starts from best fit by decreasing volume, then lowers the total excess
+// (volume over the limit, in units of the mean load, plus loads over the
+// limit) with moves between two containers: one load moved (1-0), one swapped
+// for one (1-1), two for one (2-1) and one for two (1-2). Each container's
+// excess carries a weight that grows while the container stays over its
+// limits with no move to improve it, which walks the search out of local
+// minima; when the best excess has not improved for a while it restarts from
+// a shuffled best fit. Every random choice comes from one generator seeded by
+// the caller, so a run can be repeated.
+//
+// It never says that no assignment exists: it searches until it has one or a
+// stop flag is set. An assignment it returns has been checked with the
+// program's own arithmetic (verifyPlacement): "limit not less than total plus
+// volume" in the order given, and the load limit. It needs memory in
+// proportion to loads plus containers only, so any table the window accepts
+// (999 x 999 included) is searched.
+struct FinderOptions {
+    std::uint64_t seed = 1;
+    // The containers the loads may go to (0-based, table order); empty: all.
+    // Containers left out get no load.
+    std::vector<std::int32_t> containers;
+    // The search ends, with no assignment, as soon as any of these is set; it
+    // looks at them between moves (well under a millisecond apart).
+    std::vector<const std::atomic<bool>*> stopFlags;
+    // Gives up after this many moves (0: never), for callers that want a
+    // bounded try rather than a search until stopped.
+    std::int64_t maxMoves = 0;
+};
+
+struct FinderResult {
+    bool found = false;
+    // found: every container of the table (those left out empty), each with
+    // its loads in an order that passes the program's fit test.
+    PlacingOrder placingOrder;
+    // Moves made and restarts (benchmarks).
+    std::int64_t moves = 0;
+    std::int64_t restarts = 0;
+};
+
+FinderResult findAssignment(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                            const FinderOptions& options = {});
