@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 
@@ -94,6 +96,11 @@ QString WidgetUserIO::saveFileName(QWidget* parent, const FileDialogRequest& r) 
     if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension, false);
+}
+
+bool WidgetUserIO::choosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool WidgetUserIO::openUrl(const QUrl& url) {
