@@ -253,29 +253,33 @@ QString loadingListHtml(const ReportInput& in) {
         const ContainerFill& f = c.fill;
         h += QStringLiteral(
             "<table class=\"container\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>\n");
-        h += QStringLiteral("<h2>") + esc(c.name) + QStringLiteral("</h2>\n");
-        h += QStringLiteral("<table class=\"figures\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+        h += QStringLiteral("<h2 style=\"margin-top:16px\">") + esc(c.name) + QStringLiteral("</h2>\n");
+        // One line of figures that wraps only between them: each label and
+        // its value hold together.
+        QStringList figures;
         const auto figure = [&](const char* label, const QString& value) {
-            h += QStringLiteral("<td>") + esc(tr(label)) + QStringLiteral(":&nbsp;</td><td><b>") + esc(value) +
-                 QStringLiteral("</b>&nbsp;&nbsp;&nbsp;</td>");
+            figures.append(esc(tr(label)).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")) +
+                           QStringLiteral(":&nbsp;<b>") + esc(value).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")) +
+                           QStringLiteral("</b>"));
         };
         figure("Volume Limit", num(f.volumeLimit));
         figure("Load Limit", count(f.loadLimit));
         figure("Loads", formatArgs(ofFormat, {count(c.loads.size()), count(f.loadLimit)}));
         figure("Loaded Volume", num(f.loadedVolume));
         figure("Fill", formatArgs(tr("%s %%"), {fillPercentText(f, fs)}));
-        h += QStringLiteral("</tr></table>\n");
+        h += QStringLiteral("<p class=\"figures\">") + figures.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")) +
+             QStringLiteral("</p>\n");
         h += barHtml(f);
         h += QLatin1Char('\n') + openLoadsTable() + QLatin1Char('\n');
         for (const ReportLoad& load : c.loads)
             h += loadRowHtml(in.loads, load.row, load.name, load.volume, fs) + QLatin1Char('\n');
-        h += QStringLiteral("</table>\n</td></tr></table>\n");
+        h += QStringLiteral("</table>\n<p style=\"font-size:6pt\">&nbsp;</p>\n</td></tr></table>\n");
     }
 
     if (!list.notPlaced.isEmpty()) {
         h += QStringLiteral(
             "<table class=\"container\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>\n");
-        h += QStringLiteral("<h2 class=\"notplaced\">") + esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
+        h += QStringLiteral("<h2 class=\"notplaced\" style=\"margin-top:16px\">") + esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
         h += openLoadsTable() + QLatin1Char('\n');
         for (qint64 r : list.notPlaced)
             h += loadRowHtml(in.loads, r, in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r), fs) +

@@ -91,7 +91,9 @@ private slots:
         const plat::FormatSettings fs{decimal, decimal == QLatin1Char(',') ? QChar(';') : QChar(',')};
         GridModel loads(tables::kBlockColumns), containers(tables::kContainerColumns);
         planning::writeSampleValues(loads, containers, fs);
-        const QString html = report::loadingListHtml(inputFor(loads.cells(), containers.cells(), kSamplePlan, fs));
+        // Figures hold together with no-break spaces; read them as spaces.
+        const QString html = report::loadingListHtml(inputFor(loads.cells(), containers.cells(), kSamplePlan, fs))
+                                 .replace("&nbsp;", " ");
         const auto n = [&](const char* text) { return QString::fromLatin1(text).replace('.', decimal); };
 
         const QMap<QString, QString> blocks = blocksOf(html);
@@ -169,7 +171,7 @@ private slots:
         in.title = "A&B <Ltd>";
         const QString html = report::loadingListHtml(in);
         QVERIFY(html.contains("<td class=\"name\">&lt;b&gt;&amp;</td>"));
-        QVERIFY(html.contains("<h2>C&amp;&lt;1&gt;</h2>"));
+        QVERIFY(html.contains(">C&amp;&lt;1&gt;</h2>"));
         QVERIFY(html.contains("A&amp;B &lt;Ltd&gt;"));
         QVERIFY(html.contains("<td class=\"name\">a &quot;quoted&quot; &lt;i&gt;name&lt;/i&gt;</td>"));
         QVERIFY(!html.contains("<b>&<") && !html.contains("<i>name"));
@@ -195,14 +197,14 @@ private slots:
         // C1 takes A and the X of volume 3; C2 stays empty.
         report::ReportInput in = inputFor(loads, containers, {{1, 3}, {}}, fs);
         in.status = "Operation STOPPED!";
-        const QString html = report::loadingListHtml(in);
+        const QString html = report::loadingListHtml(in).replace("&nbsp;", " ");
         const QMap<QString, QString> blocks = blocksOf(html);
         QCOMPARE(blocks.keys(), QStringList({"C1", "Loads not placed", "Summary"}));
         QCOMPARE(loadNamesIn(blocks.value("C1")), QStringList({"A", "X"}));
         QVERIFY(blocks.value("C1").contains("<td align=\"right\">300</td>"));
         QCOMPARE(loadNamesIn(blocks.value("Loads not placed")), QStringList({"X", "B"}));
         QVERIFY(blocks.value("Loads not placed").contains("<td align=\"right\">200</td>"));
-        QVERIFY(html.indexOf("Loads not placed") > html.indexOf("<h2>C1</h2>"));
+        QVERIFY(html.indexOf("Loads not placed") > html.indexOf(">C1</h2>"));
         QVERIFY(blocks.value("Summary").contains("<b>2 of 4</b>"));   // loads placed
         QVERIFY(blocks.value("Summary").contains("<b>1 of 2</b>"));   // containers used
         QVERIFY(blocks.value("Summary").contains("<b>Operation STOPPED!</b>"));
