@@ -225,7 +225,7 @@ QString loadingListHtml(const ReportInput& in) {
          QStringLiteral(
              "</title>\n<style>\n"
              "body { font-family: sans-serif; font-size: 10pt; }\n"
-             "table.container { page-break-inside: avoid; margin-top: 12pt; }\n"
+             "div.container { page-break-inside: avoid; }\n"
              "td.name { white-space: pre-wrap; }\n"
              "</style></head>\n<body>\n");
     h += QStringLiteral("<h1>") + esc(heading) + QStringLiteral("</h1>\n");
@@ -248,11 +248,11 @@ QString loadingListHtml(const ReportInput& in) {
         h += QStringLiteral("<p class=\"stopped\" style=\"color:#b00000\"><b>") +
              esc(tr("The calculation ended before every load was placed.")) + QStringLiteral("</b></p>\n");
 
-    // One block per container: kept on one page where it fits.
+    // One block per container, from its heading to the end of its loads;
+    // kept on one page where it fits.
     for (const ReportContainer& c : list.containers) {
         const ContainerFill& f = c.fill;
-        h += QStringLiteral(
-            "<table class=\"container\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>\n");
+        h += QStringLiteral("<div class=\"container\">\n");
         h += QStringLiteral("<h2 style=\"margin-top:16px\">") + esc(c.name) + QStringLiteral("</h2>\n");
         // One line of figures that wraps only between them: each label and
         // its value hold together.
@@ -273,18 +273,17 @@ QString loadingListHtml(const ReportInput& in) {
         h += QLatin1Char('\n') + openLoadsTable() + QLatin1Char('\n');
         for (const ReportLoad& load : c.loads)
             h += loadRowHtml(in.loads, load.row, load.name, load.volume, fs) + QLatin1Char('\n');
-        h += QStringLiteral("</table>\n<p style=\"font-size:6pt\">&nbsp;</p>\n</td></tr></table>\n");
+        h += QStringLiteral("</table>\n</div>\n");
     }
 
     if (!list.notPlaced.isEmpty()) {
-        h += QStringLiteral(
-            "<table class=\"container\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\"><tr><td>\n");
+        h += QStringLiteral("<div class=\"container\">\n");
         h += QStringLiteral("<h2 class=\"notplaced\" style=\"margin-top:16px\">") + esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
         h += openLoadsTable() + QLatin1Char('\n');
         for (qint64 r : list.notPlaced)
             h += loadRowHtml(in.loads, r, in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r), fs) +
                  QLatin1Char('\n');
-        h += QStringLiteral("</table>\n</td></tr></table>\n");
+        h += QStringLiteral("</table>\n</div>\n");
     }
     h += QStringLiteral("</body></html>\n");
     return h;

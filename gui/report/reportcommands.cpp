@@ -9,8 +9,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <cmath>
 
 #include "core/i18n/catalogue.h"
 #include "core/planning/results.h"
@@ -89,18 +90,70 @@ void layOutOnPages(QTextDocument& doc, const QString& html, QPagedPaintDevice& d
     doc.setDocumentMargin(0);
     doc.setHtml(html);
     const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    // First on one endless page, where the blocks have their own heights.
+    doc.setPageSize(QSizeF(page.width(), 1e9));
+    // The blocks: from each second-level heading (the summary, a container,
+    // the loads not placed) to the next one.
+    QVector<QTextBlock> heads;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() == 2 && !b.textList()) heads.append(b);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    // A block ends with the last line before the next heading (an empty
+    // line after its table), not with the next heading, which a break may
+    // have moved to the next page.
+    const auto extent = [&](qsizetype i) {
+        const qreal top = layout->blockBoundingRect(heads[i]).top();
+        const QTextBlock last = i + 1 < heads.size() ? heads[i + 1].previous() : doc.lastBlock();
+        return QRectF(0, top, 1, layout->blockBoundingRect(last).bottom() - top);
+    };
+    // In order, as a break moved for one block shifts those after it. Each
+    // move lays the rest out again, so the breaks are first foreseen from
+    // the blocks' heights on one endless page, all set at once, and then
+    // only the few the foresight got wrong are mended one by one.
+    QVector<qreal> heights(heads.size()), steps(heads.size());
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        heights[i] = extent(i).height();
+        steps[i] = i + 1 < heads.size()
+                       ? layout->blockBoundingRect(heads[i + 1]).top() - layout->blockBoundingRect(heads[i]).top()
+                       : heights[i];
+    }
+    qreal y = heads.isEmpty() ? 0 : layout->blockBoundingRect(heads[0]).top();
+    const qreal h = page.height();
+    const auto setBreak = [&doc](const QTextBlock& b, bool on) {
+        QTextBlockFormat f;
+        f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+        QTextCursor c(&doc);
+        c.setPosition(b.position());
+        c.mergeBlockFormat(f);
+    };
+    // One edit for all: the layout hears of it once.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const qreal used = std::fmod(y, h);
+        if (heights[i] <= h && used > 0 && used + heights[i] > h) {
+            setBreak(heads[i], true);
+            y += h - used;
+        }
+        y += steps[i];
+    }
+    edit.endEditBlock();
     doc.setPageSize(QSizeF(page.size()));
-    // Blocks in order: a break moved for one shifts those after it.
-    const qreal h = doc.pageSize().height();
-    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
-        auto* table = qobject_cast<QTextTable*>(frame);
-        if (!table || !crossesPage(doc.documentLayout()->frameBoundingRect(frame), h)) continue;
-        QTextTableFormat format = table->format();
-        const QTextTableFormat before = format;
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        table->setFormat(format);
-        // Longer than a page: it breaks anyway, and from where it was.
-        if (crossesPage(doc.documentLayout()->frameBoundingRect(frame), h)) table->setFormat(before);
+    // Where the foresight was wrong, one block at a time, each time laid
+    // out again from the top (a layout resumed in the middle can keep old
+    // places for what follows).
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const QRectF r = extent(i);
+        const bool broken = heads[i].blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        // The block before ends so near the foot of its page that the
+        // heading's top margin alone turns the page; the break would turn
+        // one more and leave a page empty.
+        const qreal before = i > 0 ? layout->blockBoundingRect(heads[i].previous()).bottom() : 0;
+        const bool pageLeftEmpty = broken && i > 0 && int(r.top() / h) > int((before - 1) / h) + 1;
+        if (pageLeftEmpty || (!broken && crossesPage(r, h) && r.height() <= h)) {
+            setBreak(heads[i], !broken);
+            doc.markContentsDirty(0, doc.characterCount());
+        }
     }
 }
 

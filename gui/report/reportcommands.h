@@ -22,9 +22,10 @@ QPageSize::PageSizeId paperFor(const QLocale& locale);
 // The plan the results list holds, in its displayed order, with each row's fill.
 void takeListedPlan(const ResultsModel& results, ReportInput& input);
 
-// Lays html out on pages of pageSize (device pixels of device) at the full
-// page width. A top-level block (the summary, a container) that would break
-// across two pages starts on a new page instead, where it fits on one.
+// Lays html out on the pages of device at their full width. A block (the
+// summary, a container, the loads not placed: from its heading to the next)
+// that would break across two pages starts on a new page instead, where it
+// fits on one.
 void layOutOnPages(QTextDocument& doc, const QString& html, QPagedPaintDevice& device);
 
 // Paints the report on a printer or PDF writer, page by page; false when the
