@@ -50,7 +50,8 @@ report::ReportInput fullPlan() {
     in.containers = GridCells(tables::kContainerColumns);
     const int containers = 40, loads = GridCells::kDataRows;
     for (int c = 1; c <= containers; ++c) {
-        in.containers.ref(tables::kContainerName, c) = QStringLiteral("Container-%1").arg(c, 2, 10, QChar('0'));
+        in.containers.ref(tables::kContainerName, c) =
+            QStringLiteral("Container-%1").arg(c, 2, 10, QChar('0'));
         in.containers.ref(tables::kVolumeLimit, c) = QStringLiteral("150");
         in.containers.ref(tables::kLoadLimit, c) = QStringLiteral("30");
     }
@@ -59,7 +60,8 @@ report::ReportInput fullPlan() {
     for (int r = 1; r <= loads; ++r) {
         const QString w = QString::number(100 + r % 97), l = QString::number(120 + r % 53),
                       h = QString::number(80 + r % 41);
-        in.loads.ref(tables::kBlockName, r) = QStringLiteral("LOAD-%1 <%2>").arg(r, 3, 10, QChar('0')).arg(r % 7);
+        in.loads.ref(tables::kBlockName, r) =
+            QStringLiteral("LOAD-%1 <%2>").arg(r, 3, 10, QChar('0')).arg(r % 7);
         in.loads.ref(tables::kWidth, r) = w;
         in.loads.ref(tables::kLength, r) = l;
         in.loads.ref(tables::kHeight, r) = h;
@@ -71,8 +73,9 @@ report::ReportInput fullPlan() {
     }
     for (int r = 1; r <= loads - 5; ++r) {
         const int c = r % containers + 1;
-        in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c), in.loads.at(tables::kBlockName, r),
-                                 in.loads.at(tables::kVolume, r), plat::floatToStr(loaded[c], fs)});
+        in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c),
+                                 in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r),
+                                 plat::floatToStr(loaded[c], fs)});
         in.fills.append(ContainerFill{loaded[c], 150, 30, count[c]});
     }
     return in;
@@ -91,9 +94,8 @@ int main(int argc, char* argv[]) {
     QString html;
     print("HTML of the loading list (core)", measure(runs, [&] { html = report::loadingListHtml(in); }));
     QByteArray pdf;
-    print("PDF export (HTML, layout, PDF), A4", measure(runs, [&] {
-              pdf = report::pdfOf(report::loadingListHtml(in), QPageSize::A4, in.title);
-          }));
+    print("PDF export (HTML, layout, PDF), A4",
+          measure(runs, [&] { pdf = report::pdfOf(report::loadingListHtml(in), QPageSize::A4, in.title); }));
     std::printf("HTML %lld characters; PDF %lld bytes\n", static_cast<long long>(html.size()),
                 static_cast<long long>(pdf.size()));
     return 0;

@@ -93,8 +93,8 @@ QString loadRowHtml(const GridCells& loads, qint64 row, const QString& name, con
                     const plat::FormatSettings& fs) {
     QString out = QStringLiteral("<tr><td class=\"name\">") + esc(name) + QStringLiteral("</td>");
     for (int col : {tables::kWidth, tables::kLength, tables::kHeight})
-        out += QStringLiteral("<td align=\"right\">") + (row > 0 ? numberCell(loads.at(col, row), fs) : QString()) +
-               QStringLiteral("</td>");
+        out += QStringLiteral("<td align=\"right\">") +
+               (row > 0 ? numberCell(loads.at(col, row), fs) : QString()) + QStringLiteral("</td>");
     out += QStringLiteral("<td align=\"right\">") + numberCell(volume, fs) + QStringLiteral("</td></tr>");
     return out;
 }
@@ -131,7 +131,8 @@ LoadingList loadingListOf(const ReportInput& in) {
     out.loadsPlaced = in.rows.size();
 
     // Loads: each plan row to one row of the load table.
-    const QHash<QString, QVector<qint64>> loadRows = rowsByName(in.loads, out.loadsListed, tables::kBlockName);
+    const QHash<QString, QVector<qint64>> loadRows =
+        rowsByName(in.loads, out.loadsListed, tables::kBlockName);
     QVector<QString> volumeTexts(out.loadsListed + 1);
     for (qint64 r = 1; r <= out.loadsListed; ++r)
         volumeTexts[r] = plat::floatToStr(tables::blockVolume(in.loads, r, fs), fs);
@@ -219,9 +220,8 @@ QString loadingListHtml(const ReportInput& in) {
     QString h;
     h.reserve(2000 + 200 * in.rows.size());
     const QString heading = tr("Loading List");
-    h += QStringLiteral(
-             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>") +
-         esc(in.title) + QStringLiteral(" - ") + esc(heading) +
+    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>") + esc(in.title) +
+         QStringLiteral(" - ") + esc(heading) +
          QStringLiteral(
              "</title>\n<style>\n"
              "body { font-family: sans-serif; font-size: 10pt; }\n"
@@ -237,7 +237,8 @@ QString loadingListHtml(const ReportInput& in) {
     // Summary.
     h += QStringLiteral("<h2>") + esc(tr("Summary")) + QStringLiteral("</h2>\n");
     h += QStringLiteral("<table class=\"summary\" cellspacing=\"0\" cellpadding=\"2\">\n");
-    h += labelValueRow(tr("Loads placed"), formatArgs(ofFormat, {count(list.loadsPlaced), count(list.loadsListed)}));
+    h += labelValueRow(tr("Loads placed"),
+                       formatArgs(ofFormat, {count(list.loadsPlaced), count(list.loadsListed)}));
     h += labelValueRow(tr("Containers used"),
                        formatArgs(ofFormat, {count(list.containers.size()), count(list.containersListed)}));
     h += labelValueRow(tr("Total volume of the loads"), num(list.totalLoadVolume));
@@ -259,7 +260,8 @@ QString loadingListHtml(const ReportInput& in) {
         QStringList figures;
         const auto figure = [&](const char* label, const QString& value) {
             figures.append(esc(tr(label)).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")) +
-                           QStringLiteral(":&nbsp;<b>") + esc(value).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")) +
+                           QStringLiteral(":&nbsp;<b>") +
+                           esc(value).replace(QLatin1Char(' '), QStringLiteral("&nbsp;")) +
                            QStringLiteral("</b>"));
         };
         figure("Volume Limit", num(f.volumeLimit));
@@ -267,8 +269,8 @@ QString loadingListHtml(const ReportInput& in) {
         figure("Loads", formatArgs(ofFormat, {count(c.loads.size()), count(f.loadLimit)}));
         figure("Loaded Volume", num(f.loadedVolume));
         figure("Fill", formatArgs(tr("%s %%"), {fillPercentText(f, fs)}));
-        h += QStringLiteral("<p class=\"figures\">") + figures.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")) +
-             QStringLiteral("</p>\n");
+        h += QStringLiteral("<p class=\"figures\">") +
+             figures.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")) + QStringLiteral("</p>\n");
         h += barHtml(f);
         h += QLatin1Char('\n') + openLoadsTable() + QLatin1Char('\n');
         for (const ReportLoad& load : c.loads)
@@ -278,10 +280,12 @@ QString loadingListHtml(const ReportInput& in) {
 
     if (!list.notPlaced.isEmpty()) {
         h += QStringLiteral("<div class=\"container\">\n");
-        h += QStringLiteral("<h2 class=\"notplaced\" style=\"margin-top:16px\">") + esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
+        h += QStringLiteral("<h2 class=\"notplaced\" style=\"margin-top:16px\">") +
+             esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
         h += openLoadsTable() + QLatin1Char('\n');
         for (qint64 r : list.notPlaced)
-            h += loadRowHtml(in.loads, r, in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r), fs) +
+            h += loadRowHtml(in.loads, r, in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r),
+                             fs) +
                  QLatin1Char('\n');
         h += QStringLiteral("</table>\n</div>\n");
     }

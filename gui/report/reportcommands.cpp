@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <cmath>
 
 #include "core/i18n/catalogue.h"
@@ -113,9 +113,9 @@ void layOutOnPages(QTextDocument& doc, const QString& html, QPagedPaintDevice& d
     QVector<qreal> heights(heads.size()), steps(heads.size());
     for (qsizetype i = 0; i < heads.size(); ++i) {
         heights[i] = extent(i).height();
-        steps[i] = i + 1 < heads.size()
-                       ? layout->blockBoundingRect(heads[i + 1]).top() - layout->blockBoundingRect(heads[i]).top()
-                       : heights[i];
+        steps[i] = i + 1 < heads.size() ? layout->blockBoundingRect(heads[i + 1]).top() -
+                                              layout->blockBoundingRect(heads[i]).top()
+                                        : heights[i];
     }
     qreal y = heads.isEmpty() ? 0 : layout->blockBoundingRect(heads[0]).top();
     const qreal h = page.height();

@@ -31,8 +31,8 @@ QVector<TContainer> planOf(const GridCells& loads, const QVector<QVector<int>>& 
 
 report::ReportInput inputFor(const GridCells& loads, const GridCells& containers,
                              const QVector<QVector<int>>& assignment, const plat::FormatSettings& fs) {
-    const planning::Listing listing =
-        planning::listAssignment(planOf(loads, assignment, fs), std::int32_t(assignment.size()), containers, fs);
+    const planning::Listing listing = planning::listAssignment(
+        planOf(loads, assignment, fs), std::int32_t(assignment.size()), containers, fs);
     report::ReportInput in;
     in.title = QStringLiteral("TORVANE - Loadrix");
     in.status = QStringLiteral("Success");
@@ -47,8 +47,8 @@ report::ReportInput inputFor(const GridCells& loads, const GridCells& containers
 }
 
 // A sample plan found by hand: every container within both limits.
-const QVector<QVector<int>> kSamplePlan = {{9, 11},    {6, 3, 12}, {1, 17, 7}, {8, 14},
-                                           {13, 18, 16}, {5, 10},  {4, 2, 15}};
+const QVector<QVector<int>> kSamplePlan = {{9, 11},      {6, 3, 12}, {1, 17, 7}, {8, 14},
+                                           {13, 18, 16}, {5, 10},    {4, 2, 15}};
 
 // The blocks of the report: the text from each container's heading to the next one.
 QMap<QString, QString> blocksOf(const QString& html) {
@@ -92,8 +92,9 @@ private slots:
         GridModel loads(tables::kBlockColumns), containers(tables::kContainerColumns);
         planning::writeSampleValues(loads, containers, fs);
         // Figures hold together with no-break spaces; read them as spaces.
-        const QString html = report::loadingListHtml(inputFor(loads.cells(), containers.cells(), kSamplePlan, fs))
-                                 .replace("&nbsp;", " ");
+        const QString html =
+            report::loadingListHtml(inputFor(loads.cells(), containers.cells(), kSamplePlan, fs))
+                .replace("&nbsp;", " ");
         const auto n = [&](const char* text) { return QString::fromLatin1(text).replace('.', decimal); };
 
         const QMap<QString, QString> blocks = blocksOf(html);
@@ -102,7 +103,8 @@ private slots:
         QStringList all;
         for (int c = 0; c < kSamplePlan.size(); ++c) {
             QStringList expected;
-            for (int r : kSamplePlan[c]) expected.append(QStringLiteral("BLOCK-%1").arg(r, 2, 10, QChar('0')));
+            for (int r : kSamplePlan[c])
+                expected.append(QStringLiteral("BLOCK-%1").arg(r, 2, 10, QChar('0')));
             const QString block = blocks.value(QStringLiteral("Container-0%1").arg(c + 1));
             QCOMPARE(loadNamesIn(block), expected);
             all += expected;
@@ -118,12 +120,12 @@ private slots:
                                               "<td align=\"right\">170</td><td align=\"right\">165</td>"
                                               "<td align=\"right\">") +
                                n("8.1345") + "</td>"));
-        QVERIFY(first.contains("<b>" + n("10.5") + "</b>"));        // volume limit
-        QVERIFY(first.contains("<b>4</b>"));                        // load limit
-        QVERIFY(first.contains("<b>2 of 4</b>"));                   // loads of the limit
-        QVERIFY(first.contains("<b>" + n("10.413") + "</b>"));      // loaded volume
-        QVERIFY(first.contains("<b>" + n("99.2") + " %</b>"));      // fill
-        QVERIFY(first.contains("width=\"99.2%\""));                 // the bar, to scale
+        QVERIFY(first.contains("<b>" + n("10.5") + "</b>"));    // volume limit
+        QVERIFY(first.contains("<b>4</b>"));                    // load limit
+        QVERIFY(first.contains("<b>2 of 4</b>"));               // loads of the limit
+        QVERIFY(first.contains("<b>" + n("10.413") + "</b>"));  // loaded volume
+        QVERIFY(first.contains("<b>" + n("99.2") + " %</b>"));  // fill
+        QVERIFY(first.contains("width=\"99.2%\""));             // the bar, to scale
         QVERIFY(blocks.value("Container-05").contains("<b>" + n("85.7") + " %</b>"));
         QVERIFY(blocks.value("Container-05").contains("width=\"85.7%\""));
         QVERIFY(blocks.value("Container-05").contains("width=\"14.3%\""));
@@ -205,8 +207,8 @@ private slots:
         QCOMPARE(loadNamesIn(blocks.value("Loads not placed")), QStringList({"X", "B"}));
         QVERIFY(blocks.value("Loads not placed").contains("<td align=\"right\">200</td>"));
         QVERIFY(html.indexOf("Loads not placed") > html.indexOf(">C1</h2>"));
-        QVERIFY(blocks.value("Summary").contains("<b>2 of 4</b>"));   // loads placed
-        QVERIFY(blocks.value("Summary").contains("<b>1 of 2</b>"));   // containers used
+        QVERIFY(blocks.value("Summary").contains("<b>2 of 4</b>"));  // loads placed
+        QVERIFY(blocks.value("Summary").contains("<b>1 of 2</b>"));  // containers used
         QVERIFY(blocks.value("Summary").contains("<b>Operation STOPPED!</b>"));
         QVERIFY(html.contains("The calculation ended before every load was placed."));
 

@@ -32,8 +32,8 @@ QString pdfText(const QString& file, int page = 0) {
     if (page > 0) args += {"-f", QString::number(page), "-l", QString::number(page)};
     QProcess p;
     p.start(QStringLiteral("pdftotext"), args + QStringList{file, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed: %1>").arg(
-                                                             QString::fromLocal8Bit(p.readAllStandardError()));
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -98,8 +98,10 @@ private slots:
     void samplePlanAsPdf_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("English") << "" << "Loading List";
-        QTest::newRow("German") << "German.lang.txt" << "Ladeliste";
+        QTest::newRow("English") << ""
+                                 << "Loading List";
+        QTest::newRow("German") << "German.lang.txt"
+                                << "Ladeliste";
     }
     void samplePlanAsPdf() {
         QFETCH(QString, language);
@@ -223,7 +225,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("pages-%1.pdf").arg(paper));
         QString reason;
         QVERIFY(plat::writeFileAtomically(
-            file, report::pdfOf(report::loadingListHtml(in), QPageSize::PageSizeId(paper), "Loadrix"), reason));
+            file, report::pdfOf(report::loadingListHtml(in), QPageSize::PageSizeId(paper), "Loadrix"),
+            reason));
         const int pages = pdfPages(file);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         QMap<QString, int> pageOf;
@@ -266,8 +269,9 @@ private slots:
         QVERIFY(text.contains("<b>18 of 18</b>"));
         QVERIFY(text.contains("<b>Success</b>"));
 
-        p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE), {data + "sample-loads.csv", data + "sample-containers.csv",
-                                                         "-o", out, "--report", dir.filePath("none/plan.html")});
+        p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
+                {data + "sample-loads.csv", data + "sample-containers.csv", "-o", out, "--report",
+                 dir.filePath("none/plan.html")});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains("none/plan.html"));
