@@ -21,6 +21,8 @@
 #include "core/platform/rtlerror.h"
 #include "core/platform/savefile.h"
 #include "core/platform/textfile.h"
+#include "core/report/loadinglist.h"
+#include "core/startup.h"
 
 namespace {
 
@@ -174,6 +176,24 @@ int run(const plan::Options& options) {
         if (!plat::writeFileAtomically(options.outputPath, bytes, reason)) {
             sayLine(QStringLiteral("loadrix-plan: the file %1 could not be saved. %2")
                         .arg(options.outputPath, reason));
+            return plan::ExitBadInput;
+        }
+    }
+    if (!options.reportPath.isEmpty()) {
+        report::ReportInput in;
+        in.title = QString::fromLatin1(kApplicationTitle);
+        in.status = QStringLiteral("Success");
+        in.made = QDateTime::currentDateTime();
+        in.locale = QLocale::system();
+        in.formatSettings = fs;
+        in.rows = listing.rows;
+        in.fills = listing.fills;
+        in.loads = loads;
+        in.containers = containers;
+        QString reason;
+        if (!plat::writeFileAtomically(options.reportPath, report::loadingListHtml(in).toUtf8(), reason)) {
+            sayLine(QStringLiteral("loadrix-plan: the file %1 could not be saved. %2")
+                        .arg(options.reportPath, reason));
             return plan::ExitBadInput;
         }
     }

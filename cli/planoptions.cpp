@@ -59,6 +59,10 @@ QString parseArguments(const QStringList& args, Options& options) {
             if (!error.isEmpty()) return error;
             if (value.isEmpty()) return QStringLiteral("the output file name is empty");
             options.outputPath = value;
+        } else if (takeValue(args, i, QStringLiteral("--report"), QString(), value, error)) {
+            if (!error.isEmpty()) return error;
+            if (value.isEmpty()) return QStringLiteral("the report file name is empty");
+            options.reportPath = value;
         } else if (takeValue(args, i, QStringLiteral("--time-limit"), QString(), value, error)) {
             if (!error.isEmpty()) return error;
             bool ok = false;
@@ -96,7 +100,7 @@ QString parseArguments(const QStringList& args, Options& options) {
 QString usageText() {
     return QStringLiteral(
         "Usage: loadrix-plan LOADS.csv CONTAINERS.csv [-o RESULTS.csv] [--time-limit SECONDS] [--seed N]\n"
-        "                    [--no-exact]\n"
+        "                    [--no-exact] [--report FILE.html]\n"
         "\n"
         "Assigns every load to a container within the container's volume limit and\n"
         "load limit, and writes the assignment in the format of the window's\n"
@@ -105,6 +109,8 @@ QString usageText() {
         "  LOADS.csv             name, width, length, height, volume per line\n"
         "  CONTAINERS.csv        name, volume limit, load limit per line\n"
         "  -o, --output FILE     write the results to FILE (default: standard output)\n"
+        "  --report FILE.html    also write the loading list (each container's loads\n"
+        "                        and fill) as an HTML page; only with a plan\n"
         "  --time-limit SECONDS  give up after this long (default: 60; at most\n"
         "                        1000000000)\n"
         "  --seed N              search on one thread from seed N, so a run can be repeated\n"

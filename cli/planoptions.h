@@ -24,6 +24,7 @@ struct Options {
     QString loadsPath;
     QString containersPath;
     QString outputPath;  // empty: standard output
+    QString reportPath;  // the loading list as HTML beside the plan; empty: none
     double timeLimitSeconds = 60;
     std::optional<std::uint64_t> seed;
     bool help = false;

@@ -46,6 +46,7 @@
 #include "gui/online/feedbackform.h"
 #include "gui/planning/griddelegate.h"
 #include "gui/planning/resultsdelegate.h"
+#include "gui/report/reportcommands.h"
 #include "gui/platform/userio.h"
 
 namespace {
@@ -191,6 +192,8 @@ void TAppForm::nameControls() {
         {File1, "File1"},
         {Help1, "Help1"},
         {Exit1, "Exit1"},
+        {Print1, "Print1"},
+        {ExportPdf1, "ExportPdf1"},
         {Help2, "Help2"},
         {ExactSearch1, "ExactSearch1"},
         {UpdateNotifications1, "UpdateNotifications1"},
@@ -397,6 +400,21 @@ void TAppForm::buildLayout() {
 
 void TAppForm::buildMenus() {
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    // The loading list, once the results list holds a plan.
+    Print1 = File1->addAction(QStringLiteral("Print..."));
+    Print1->setShortcut(QKeySequence::Print);
+    ExportPdf1 = File1->addAction(QStringLiteral("Export PDF..."));
+    const auto planListed = [this] {
+        Print1->setEnabled(Results->rowCount() > 0);
+        ExportPdf1->setEnabled(Results->rowCount() > 0);
+    };
+    planListed();
+    connect(Results, &QAbstractItemModel::modelReset, this, planListed);
+    connect(Results, &QAbstractItemModel::rowsInserted, this, planListed);
+    connect(Results, &QAbstractItemModel::rowsRemoved, this, planListed);
+    connect(Print1, &QAction::triggered, this, &TAppForm::Print1Click);
+    connect(ExportPdf1, &QAction::triggered, this, &TAppForm::ExportPdf1Click);
+    File1->addSeparator();
     Exit1 = File1->addAction(appImage(AppImage::Exit), QStringLiteral("Exit"));
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help2 = Help1->addAction(appImage(AppImage::Help), QStringLiteral("Online Help"));
@@ -487,6 +505,8 @@ void TAppForm::applyCaptions() {
     Paste2->setText(Translate("Paste"));
     File1->setTitle(Translate("File"));
     Exit1->setText(Translate("Exit"));
+    Print1->setText(Translate("Print..."));
+    ExportPdf1->setText(Translate("Export PDF..."));
     Help1->setTitle(Translate("Help"));
     Help2->setText(Translate("Online Help"));
     ExactSearch1->setText(Translate(QString::fromLatin1(ExactSearchMenuText)));
@@ -760,6 +780,25 @@ void TAppForm::Help2Click() {
 
 void TAppForm::Exit1Click() {
     close();
+}
+
+QString TAppForm::reportHtml() const {
+    report::ReportInput in;
+    in.title = context_.appTitle;
+    in.status = statusText(CalculatorPanel);
+    in.made = QDateTime::currentDateTime();
+    in.locale = QLocale::system();
+    in.formatSettings = context_.formatSettings;
+    report::takeListedPlan(*Results, in);
+    in.loads = S1Model->cells();
+    in.containers = S2Model->cells();
+    return report::loadingListHtml(in);
+}
+void TAppForm::Print1Click() {
+    report::printCommand(this, reportHtml());
+}
+void TAppForm::ExportPdf1Click() {
+    report::exportPdfCommand(this, reportHtml(), context_.appTitle, QDate::currentDate(), reportFile_);
 }
 
 void TAppForm::Language1Click() {

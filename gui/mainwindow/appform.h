@@ -93,6 +93,8 @@ public:
     void Paste2Click();
     void Help2Click();
     void Exit1Click();
+    void Print1Click();
+    void ExportPdf1Click();
     void Language1Click();
     void SendFeedback1Click();
     void About1Click();
@@ -161,6 +163,8 @@ private:
     QMenu* File1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Exit1 = nullptr;
+    QAction* Print1 = nullptr;     // the loading list on paper
+    QAction* ExportPdf1 = nullptr;  // the loading list as PDF
     QAction* Help2 = nullptr;
     QAction* ExactSearch1 = nullptr;  // the exact search switch, stored in settings.ini
     QAction* UpdateNotifications1 = nullptr;
@@ -190,6 +194,8 @@ private:
     void copyCell(QTableView* grid);
     void pasteCell(QTableView* grid, bool loads);
     void calculatorEnded();
+    // The loading list of the plan the results list holds.
+    QString reportHtml() const;
     // Ends the running calculation, waiting for its worker until deadline.
     void abortCalculation(QDeadlineTimer deadline);
     // Row 1, column 1 current and selected, scrolled into view.
@@ -212,6 +218,7 @@ private:
 
     AppContext& context_;
     exchange::FileDialogs fileDialogs_;
+    QString reportFile_;  // the PDF last exported
     UpdateCheckTicker* updateCheck_ = nullptr;
     TCalculator* calculator_ = nullptr;
     bool starting_ = false;

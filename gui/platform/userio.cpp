@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -129,6 +131,11 @@ QString WidgetUserIO::saveFileName(QWidget* parent, const FileDialogRequest& r) 
     if (!r.initialFile.isEmpty()) dlg.selectFile(r.initialFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return withDefaultExtension(dlg.selectedFiles().first(), r.defaultExtension, false);
+}
+
+bool WidgetUserIO::choosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 bool WidgetUserIO::openUrl(const QUrl& url) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 struct AppContext;
 
@@ -34,6 +35,8 @@ public:
     // Open and save dialogs; an empty result means the user cancelled.
     virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The print dialog: the user chooses and sets up printer; false when cancelled.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
     // The desktop's "open" for a web address or a local file; false on failure.
     virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program detached from this one; false when it could not start.
@@ -53,6 +56,7 @@ public:
                    const QStringList& buttonCaptions) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     bool openUrl(const QUrl& url) override;
     bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override;
     void beep() override;

@@ -1,6 +1,7 @@
 // Renders the main window for the eye, in every shipped language: empty, and
 // after Sample Values and Calculate. Not a test (ctest does not run it).
 //   screenshots OUTPUT_DIR            (QT_SCALE_FACTOR=1.5 for 144 DPI)
+// It also writes the File menu and the sample plan's loading list as PDF.
 // Each language is chosen the way a user does, through settings.ini in the
 // program's data folder (the folder of this executable, where the build puts
 // a copy of Languages/).
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +68,17 @@ int main(int argc, char* argv[]) {
         waitUntil([&] { return !form.calculationActive(); }, 60000);
         QCoreApplication::processEvents();
         form.grab().save(stem + "-sample.png");
+
+        // The File menu with its loading-list items enabled, and the sample
+        // plan's loading list as PDF.
+        QMenu* fileMenu = part<QMenu>(form, "File1");
+        fileMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+        waitUntil([&] { return fileMenu->isVisible(); }, 2000);
+        QCoreApplication::processEvents();
+        fileMenu->grab().save(stem + "-filemenu.png");
+        fileMenu->hide();
+        io.nextSaveFiles = {stem + "-loadinglist.pdf"};
+        form.ExportPdf1Click();
 
         // Qt's own texts in the same language: a file dialog and standard buttons.
         QFileDialog dlg(&form);

@@ -1,5 +1,7 @@
 #include "support/recordinguserio.h"
 
+#include <QPrinter>
+
 namespace plat {
 
 int RecordingUserIO::messageBox(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
@@ -19,6 +21,15 @@ QString RecordingUserIO::openFileName(QWidget*, const FileDialogRequest& request
 QString RecordingUserIO::saveFileName(QWidget*, const FileDialogRequest& request) {
     saveRequests.append(request);
     return nextSaveFiles.isEmpty() ? QString() : nextSaveFiles.takeFirst();
+}
+
+bool RecordingUserIO::choosePrinter(QWidget*, QPrinter& printer) {
+    printDialogs.append(OfferedPrinter{int(printer.pageLayout().pageSize().id())});
+    const QString file = nextPrinters.isEmpty() ? QString() : nextPrinters.takeFirst();
+    if (file.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
 }
 
 bool RecordingUserIO::openUrl(const QUrl& url) {

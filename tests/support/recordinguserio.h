@@ -27,6 +27,13 @@ public:
     QList<int> nextAnswers;     // message box answers; default: the first button offered
     QStringList nextOpenFiles;  // "" = cancel; default: cancel
     QStringList nextSaveFiles;  // "" = cancel; default: cancel
+    // The print dialog: "" = cancel (the default); a file name = print into
+    // that PDF file. printDialogs: the paper each dialog was offered with.
+    QStringList nextPrinters;
+    struct OfferedPrinter {
+        int pageSize;  // QPageSize::PageSizeId
+    };
+    QList<OfferedPrinter> printDialogs;
     bool openUrlResult = true;
     bool startResult = true;
 
@@ -34,6 +41,7 @@ public:
                    const QStringList& buttonCaptions) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     bool openUrl(const QUrl& url) override;
     bool startDetached(const QString& program, const QStringList& args, const QString& workDir) override;
     void beep() override { ++beeps; }
