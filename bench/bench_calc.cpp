@@ -29,6 +29,7 @@
 #include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
+#include "support/plantedtable.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 
@@ -138,36 +139,15 @@ int speed(int runs) {
     return 0;
 }
 
-// loads x containers, each container filled to (1 - spare) of its volume
-// limit by its planted loads (three decimals, rounded down); load limits of
-// the planted count plus `extra`, or, for extra < 0, loads fall into
-// containers at random and each limit is the number planted there.
+// A planted table (see plantTable) in the window's tables.
 void fillPlanted(TAppForm& form, int loads, int containers, double spare, int extra, std::uint64_t seed) {
-    std::mt19937_64 gen(seed);
-    std::uniform_real_distribution<double> limitDist(900, 1100), weightDist(0.5, 1.5);
-    std::vector<int> counts(size_t(containers), 0);
-    if (extra < 0) {
-        std::uniform_int_distribution<int> pick(0, containers - 1);
-        for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
-    } else {
-        for (int c = 0; c < containers; ++c)
-            counts[size_t(c)] = loads / containers + (c < loads % containers);
-    }
+    const PlantedTable t = plantTable(loads, containers, spare, extra, seed);
     Boxes boxes;
-    std::vector<double> volumes;
-    for (int c = 0; c < containers; ++c) {
-        const double limit = std::round(limitDist(gen));
-        boxes.append({QString("C%1").arg(c + 1), QString::number(limit),
-                      QString::number(counts[size_t(c)] + std::max(extra, 0))});
-        std::vector<double> w(size_t(counts[size_t(c)]));
-        double sum = 0;
-        for (double& x : w) sum += (x = weightDist(gen));
-        for (double x : w) volumes.push_back(std::floor(x / sum * limit * (1 - spare) * 1000) / 1000);
-    }
-    std::shuffle(volumes.begin(), volumes.end(), gen);
+    for (size_t c = 0; c < t.limits.size(); ++c)
+        boxes.append({QString("C%1").arg(c + 1), QString::number(t.limits[c]), QString::number(t.loadLimits[c])});
     Loads rows;
-    for (size_t i = 0; i < volumes.size(); ++i)
-        rows.append({QString("L%1").arg(i + 1), QString::number(volumes[i], 'f', 3)});
+    for (size_t i = 0; i < t.volumes.size(); ++i)
+        rows.append({QString("L%1").arg(i + 1), QString::number(t.volumes[i], 'f', 3)});
     fill(form, rows, boxes);
 }
 

@@ -25,28 +25,9 @@
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
 
+#include "bench/timing.h"
+
 namespace {
-
-struct Timing {
-    double median, min, max;
-};
-
-Timing measure(int runs, const std::function<void()>& before, const std::function<void()>& timed) {
-    QVector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        timed();
-        ms.append(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-void print(const char* what, const Timing& t) {
-    std::printf("%-46s median %7.2f ms   min %7.2f   max %7.2f\n", what, t.median, t.min, t.max);
-}
 
 // Mostly plain names, every tenth one needing quotes (separator, quote, line break).
 QString nameFor(const char* kind, int row) {

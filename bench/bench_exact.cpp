@@ -28,6 +28,7 @@
 
 #include "core/planning/exactsearch.h"
 #include "core/planning/fitfinder.h"
+#include "support/plantedtable.h"
 
 namespace {
 
@@ -37,34 +38,17 @@ struct Table {
     std::vector<ExactContainer> containers;
 };
 
-// loads x containers at `spare` with `extra` loads of room in each load limit;
-// extra < 0: loads fall into containers at random and each load limit is the
-// number planted there (many limits of 0 or 1).
+// A planted table (see plantTable) as the exact search takes it.
 Table planted(int loads, int containers, double spare, int extra, std::uint64_t seed) {
-    std::mt19937_64 gen(seed);
-    std::uniform_real_distribution<double> limitDist(900, 1100), weightDist(0.5, 1.5);
+    const PlantedTable p = plantTable(loads, containers, spare, extra, seed);
     Table t;
-    std::vector<int> counts(size_t(containers), 0);
-    if (extra < 0) {
-        std::uniform_int_distribution<int> pick(0, containers - 1);
-        for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
-    } else {
-        for (int c = 0; c < containers; ++c)
-            counts[size_t(c)] = loads / containers + (c < loads % containers);
-    }
-    for (int c = 0; c < containers; ++c) {
-        const int count = counts[size_t(c)];
+    t.volumes = p.volumes;
+    for (size_t c = 0; c < p.limits.size(); ++c) {
         ExactContainer k;
-        k.volumeLimit = std::round(limitDist(gen));
-        k.loadLimit = count + std::max(extra, 0);
+        k.volumeLimit = p.limits[c];
+        k.loadLimit = p.loadLimits[c];
         t.containers.push_back(k);
-        std::vector<double> w(static_cast<size_t>(count));
-        double sum = 0;
-        for (double& x : w) sum += (x = weightDist(gen));
-        for (double x : w)
-            t.volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
     }
-    std::shuffle(t.volumes.begin(), t.volumes.end(), gen);
     return t;
 }
 

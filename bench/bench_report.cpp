@@ -16,27 +16,9 @@
 #include "core/report/loadinglist.h"
 #include "gui/report/reportcommands.h"
 
+#include "bench/timing.h"
+
 namespace {
-
-struct Timing {
-    double median, min, max;
-};
-
-Timing measure(int runs, const std::function<void()>& timed) {
-    QVector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        timed();
-        ms.append(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-void print(const char* what, const Timing& t) {
-    std::printf("%-46s median %8.2f ms   min %8.2f   max %8.2f\n", what, t.median, t.min, t.max);
-}
 
 // 999 loads; load i goes to container i % 40 + 1, but for the last five.
 report::ReportInput fullPlan() {

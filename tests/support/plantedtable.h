@@ -1,0 +1,43 @@
+#pragma once
+// Test support: planted tables, whose assignment is known by construction.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+struct PlantedTable {
+    std::vector<double> volumes;     // the loads, shuffled
+    std::vector<double> limits;      // each container's volume limit
+    std::vector<int> loadLimits;     // each container's load limit
+};
+
+// loads x containers, each container filled to (1 - spare) of its volume
+// limit by its planted loads (three decimals, rounded down); load limits of
+// the planted count plus `extra`, or, for extra < 0, loads fall into
+// containers at random and each limit is the number planted there (many
+// limits of 0 or 1). The same seed gives the same table.
+inline PlantedTable plantTable(int loads, int containers, double spare, int extra, std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> limitDist(900, 1100), weightDist(0.5, 1.5);
+    std::vector<int> counts(size_t(containers), 0);
+    if (extra < 0) {
+        std::uniform_int_distribution<int> pick(0, containers - 1);
+        for (int i = 0; i < loads; ++i) ++counts[size_t(pick(gen))];
+    } else {
+        for (int c = 0; c < containers; ++c) counts[size_t(c)] = loads / containers + (c < loads % containers);
+    }
+    PlantedTable t;
+    for (int c = 0; c < containers; ++c) {
+        const int count = counts[size_t(c)];
+        const double limit = std::round(limitDist(gen));
+        t.limits.push_back(limit);
+        t.loadLimits.push_back(count + std::max(extra, 0));
+        std::vector<double> w(static_cast<size_t>(count));
+        double sum = 0;
+        for (double& x : w) sum += (x = weightDist(gen));
+        for (double x : w) t.volumes.push_back(std::floor(x / sum * limit * (1 - spare) * 1000) / 1000);
+    }
+    std::shuffle(t.volumes.begin(), t.volumes.end(), gen);
+    return t;
+}
