@@ -311,8 +311,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
     if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-// With BENCH_TRACE set, every event the UI thread handles is timed and the
-// slowest are named at the end: where the window waits.
+// With BENCH_TRACE set, every event the UI thread handles is timed, and each
+// that takes over 5 ms is named as it ends, with its time on the CPU beside
+// it: where the window waits.
 class TracingApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -335,7 +336,6 @@ public:
         return result;
     }
     bool tracing = qEnvironmentVariableIsSet("BENCH_TRACE");
-    int depth = 0;
 };
 
 int main(int argc, char** argv) {
