@@ -4,14 +4,20 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "cli/planoptions.h"
 #include "core/exchange/csv.h"
 #include "core/exchange/tablefile.h"
 #include "core/planning/checks.h"
+#include "core/planning/exactrace.h"
+#include "core/planning/fewest.h"
 #include "core/planning/gridcells.h"
 #include "core/planning/listing.h"
 #include "core/planning/planrace.h"
@@ -95,6 +101,47 @@ private:
     qint64 next_ = 0;
 };
 
+// What a search ended with, as written out.
+struct PlanDocument {
+    QString status;  // success, stopped, none-in-time, impossible
+    QString reason;  // impossible: why
+    std::optional<SearchOutcome> found;
+    std::optional<std::int32_t> bound;  // the fewest containers any plan needs
+};
+
+// The plan as one JSON document for other programs: numbers as numbers (not
+// in the locale's format), names as written.
+QByteArray planJson(const PlanDocument& result, std::int32_t C, const GridCells& containers,
+                    const plat::FormatSettings& fs) {
+    QJsonObject doc;
+    doc.insert(QStringLiteral("status"), result.status);
+    if (!result.reason.isEmpty()) doc.insert(QStringLiteral("reason"), result.reason);
+    if (result.found) {
+        QJsonArray used;
+        const QVector<TContainer>& boxes = result.found->containers;
+        for (std::int32_t n = 1; n <= C && n <= std::int32_t(boxes.size()); ++n) {
+            const TContainer& box = boxes[n - 1];
+            if (box.TotalBlocks == 0) continue;
+            QJsonArray loads;
+            for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
+                loads.append(QJsonObject{{QStringLiteral("name"), box.CBlocks[s].Name},
+                                         {QStringLiteral("volume"), box.CBlocks[s].Volume}});
+            used.append(QJsonObject{
+                {QStringLiteral("name"), containers.at(tables::kContainerName, n)},
+                {QStringLiteral("volume_limit"), plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs)},
+                {QStringLiteral("load_limit"), plat::strToInt(containers.at(tables::kLoadLimit, n))},
+                {QStringLiteral("loaded_volume"), box.TotalVolume},
+                {QStringLiteral("load_count"), box.TotalBlocks},
+                {QStringLiteral("loads"), loads},
+            });
+        }
+        doc.insert(QStringLiteral("containers"), used);
+        doc.insert(QStringLiteral("containers_used"), used.size());
+        if (result.bound) doc.insert(QStringLiteral("lower_bound"), *result.bound);
+    }
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
 int run(const plan::Options& options) {
     const plat::FormatSettings fs = plat::systemFormatSettings();
     const QChar separator = fs.listSeparator;
@@ -130,6 +177,7 @@ int run(const plan::Options& options) {
     // seed is given, so that the run can be repeated exactly; the exact search
     // joins when they have not succeeded quickly, as in the window.
     Progress progress;
+    const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
     PlanRace race(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
                   {.searchers = options.seed ? 1 : 0,
                    .lowPriority = false,  // the planner is the job in the foreground
@@ -137,34 +185,81 @@ int run(const plan::Options& options) {
                    .exact = options.exact,
                    .exactDelay = std::chrono::milliseconds(0),  // bounds, finder and attempts at once
                    .boundsFirst = true,                         // nothing is listed after a proof
-                   .deadline = QDeadlineTimer(qint64(options.timeLimitSeconds * 1000.0))});
+                   .deadline = deadline});
     race.start();
     while (!race.waitForAttempts(std::chrono::milliseconds(50))) {
         race.poll();
         progress.update(race.attemptsStarted());
     }
     const PlanRace::Outcome outcome = race.finish();
-    progress.finish();
-    // Only a complete plan is written: a script must not take an incomplete one for one.
+
+    PlanDocument result;
     switch (outcome.decider) {
         case PlanRace::Decider::CompleteAttempt:
         case PlanRace::Decider::ExactFound:
+            result.status = QStringLiteral("success");
+            result.found = outcome.listing;
             break;
         case PlanRace::Decider::ExactImpossible:
-            sayLine(QString::fromLatin1(NoAssignmentStatusText));
-            sayLine(race.reason());
-            return plan::ExitImpossible;
+            result.status = QStringLiteral("impossible");
+            result.reason = race.reason();
+            break;
         case PlanRace::Decider::Stopped:
-            sayLine(QStringLiteral("Operation STOPPED!"));
-            return plan::ExitNoPlan;
+            result.status = QStringLiteral("stopped");
+            break;
         case PlanRace::Decider::Deadline:
-            sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
-            return plan::ExitNoPlan;
+            result.status = QStringLiteral("none-in-time");
+            break;
     }
+    if (result.found) {
+        // The tables convert: every check above passed.
+        const std::optional<ExactTables> tables = exactTablesOf(L, C, loads, containers, fs);
+        if (tables && options.fewest && !interrupted.load()) {
+            FewestSearch search(tables->volumes, tables->containers, fewestMeasureOf(result.found->containers),
+                                {.seed = options.seed ? *options.seed : RandomSource::freshSeed(),
+                                 .stopFlag = &interrupted,
+                                 .deadline = deadline});
+            search.start();
+            while (!search.wait(std::chrono::milliseconds(50))) progress.update(race.attemptsStarted());
+            if (const std::optional<PlacingOrder> best = search.best()) {
+                ExactResult better;
+                better.outcome = ExactOutcome::Found;
+                better.placingOrder = *best;
+                result.found = exactListing(better, *tables, loads);
+            }
+            result.bound = search.lowerBound();
+        } else if (tables) {
+            result.bound = fewestLowerBound(tables->volumes, tables->containers);
+        }
+    }
+    progress.finish();
 
-    const planning::Listing listing = planning::listAssignment(outcome.listing.containers, C, containers, fs);
-    const QByteArray bytes = exchange::csvFileBytes(
-        exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
+    // Standard error tells the outcome; only a complete plan is written as
+    // CSV, since a script must not take an incomplete one for one.
+    int exitStatus = plan::ExitSuccess;
+    QString successText = QStringLiteral("Success");
+    if (result.status == QLatin1String("impossible")) {
+        sayLine(QString::fromLatin1(NoAssignmentStatusText));
+        sayLine(result.reason);
+        exitStatus = plan::ExitImpossible;
+    } else if (result.status == QLatin1String("stopped")) {
+        sayLine(QStringLiteral("Operation STOPPED!"));
+        exitStatus = plan::ExitNoPlan;
+    } else if (result.status == QLatin1String("none-in-time")) {
+        sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
+        exitStatus = plan::ExitNoPlan;
+    } else if (options.fewest && result.bound) {
+        successText = fewestStatusText(fewestMeasureOf(result.found->containers).used, C, *result.bound, {});
+        sayLine(successText);
+    }
+    if (!result.found && options.format == plan::Format::Csv) return exitStatus;
+
+    const planning::Listing listing =
+        result.found ? planning::listAssignment(result.found->containers, C, containers, fs) : planning::Listing{};
+    const QByteArray bytes =
+        options.format == plan::Format::Json
+            ? planJson(result, C, containers, fs)
+            : exchange::csvFileBytes(exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
     if (options.outputPath.isEmpty()) {
         if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
             std::fflush(stdout) != 0) {
@@ -179,10 +274,11 @@ int run(const plan::Options& options) {
             return plan::ExitBadInput;
         }
     }
+    if (!result.found) return exitStatus;
     if (!options.reportPath.isEmpty()) {
         report::ReportInput in;
         in.title = QString::fromLatin1(kApplicationTitle);
-        in.status = QStringLiteral("Success");
+        in.status = successText;
         in.made = QDateTime::currentDateTime();
         in.locale = QLocale::system();
         in.formatSettings = fs;

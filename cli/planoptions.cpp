@@ -54,6 +54,10 @@ QString parseArguments(const QStringList& args, Options& options) {
             options.exact = false;
             continue;
         }
+        if (arg == QLatin1String("--fewest")) {
+            options.fewest = true;
+            continue;
+        }
         QString value, error;
         if (takeValue(args, i, QStringLiteral("--output"), QStringLiteral("-o"), value, error)) {
             if (!error.isEmpty()) return error;
@@ -63,6 +67,14 @@ QString parseArguments(const QStringList& args, Options& options) {
             if (!error.isEmpty()) return error;
             if (value.isEmpty()) return QStringLiteral("the report file name is empty");
             options.reportPath = value;
+        } else if (takeValue(args, i, QStringLiteral("--format"), QString(), value, error)) {
+            if (!error.isEmpty()) return error;
+            if (value == QLatin1String("csv"))
+                options.format = Format::Csv;
+            else if (value == QLatin1String("json"))
+                options.format = Format::Json;
+            else
+                return QStringLiteral("the format must be csv or json: '%1'").arg(value);
         } else if (takeValue(args, i, QStringLiteral("--time-limit"), QString(), value, error)) {
             if (!error.isEmpty()) return error;
             bool ok = false;
@@ -100,7 +112,7 @@ QString parseArguments(const QStringList& args, Options& options) {
 QString usageText() {
     return QStringLiteral(
         "Usage: loadrix-plan LOADS.csv CONTAINERS.csv [-o RESULTS.csv] [--time-limit SECONDS] [--seed N]\n"
-        "                    [--no-exact] [--report FILE.html]\n"
+        "                    [--no-exact] [--fewest] [--format csv|json] [--report FILE.html]\n"
         "\n"
         "Assigns every load to a container within the container's volume limit and\n"
         "load limit, and writes the assignment in the format of the window's\n"
@@ -115,13 +127,25 @@ QString usageText() {
         "                        1000000000)\n"
         "  --seed N              search on one thread from seed N, so a run can be repeated\n"
         "  --no-exact            random attempts only: no exact search beside them\n"
+        "  --fewest              use as few containers as possible; standard error says\n"
+        "                        how many are used and whether that is the fewest\n"
+        "                        possible or how many at least are needed. The search\n"
+        "                        ends when the count is proven, 5 s after its last\n"
+        "                        improvement, at the time limit or on Ctrl+C, and\n"
+        "                        writes the best plan found\n"
+        "  --format csv|json     csv (default): the results as Save Results writes them,\n"
+        "                        only with a plan; json: one JSON document in every\n"
+        "                        outcome of the search (status success, stopped,\n"
+        "                        none-in-time or impossible, the reason, the containers\n"
+        "                        used with their loads, the lower bound)\n"
         "  -h, --help            show this text\n"
         "  --version             show the version\n"
         "\n"
         "The files are read as the window's Open reads them; separators and the\n"
         "decimal separator follow the locale (LC_ALL, LC_NUMERIC, LANG).\n"
         "\n"
-        "Exit status: 0 assignment written; 1 refused by a check, or none found within\n"
+        "Exit status: 0 assignment written (with --fewest also after Ctrl+C or the time\n"
+        "limit, once one is found); 1 refused by a check, or none found within\n"
         "the time limit or before Ctrl+C; 2 bad arguments, a file that cannot be read\n"
         "or has a bad line, or results that cannot be written; 3 the exact search\n"
         "proved that no assignment exists (the reason on standard error).\n");

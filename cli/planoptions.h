@@ -20,6 +20,12 @@ enum ExitStatus : int {
 // run, and well inside what the clock's milliseconds can hold.
 inline constexpr double kMaxTimeLimitSeconds = 1e9;
 
+// What the plan is written as.
+enum class Format {
+    Csv,   // the window's Save Results format; only a plan is written
+    Json,  // one JSON document for other programs, in every outcome of a search
+};
+
 struct Options {
     QString loadsPath;
     QString containersPath;
@@ -29,7 +35,9 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool help = false;
     bool version = false;
-    bool exact = true;  // the exact search beside the random attempts
+    bool exact = true;    // the exact search beside the random attempts
+    bool fewest = false;  // as few containers as possible, with a lower bound
+    Format format = Format::Csv;
 };
 
 // Reads the arguments (without the program name) into options. Returns an

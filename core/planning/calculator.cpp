@@ -5,6 +5,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/planning/calculatorview.h"
 #include "core/planning/checks.h"
+#include "core/planning/fewest.h"
 #include "core/planning/listing.h"
 #include "core/planning/planrace.h"
 #include "core/planning/tables.h"
@@ -86,25 +87,33 @@ TCalculator::TCalculator(CalculatorView& view, const plat::FormatSettings& fs, s
       s1_(view.loadCells()),
       s2_(view.containerCells()),
       seen1_(view.loadChanges()),
-      seen2_(view.containerChanges()) {}
+      seen2_(view.containerChanges()) {
+    // Hand-overs are delivered to this object, so it must live where the
+    // view does.
+    Q_ASSERT(thread() == view.handOverContext()->thread());
+}
 
 void TCalculator::handOver(const std::function<void()>& f) {
     if (aborting()) throw Aborted{};
     // The worker waits on Qt's semaphore until f has run on the view's
     // thread: everything before the call happens before f, and f before
-    // everything after it. Qt's semaphore is not instrumented, so sanitizer
-    // builds state that order where ThreadSanitizer can see it.
+    // everything after it. Qt's semaphore and event queue are not
+    // instrumented, so sanitizer builds state that order where
+    // ThreadSanitizer can see it. The call goes by name, so the event that
+    // carries it is made inside Qt, and nothing this thread writes after
+    // the release is read on the other side.
+    handOverJob_ = &f;
     handOverRelease(&handOverOrder_);
-    QMetaObject::invokeMethod(
-        view_.handOverContext(),
-        [this, &f] {
-            handOverAcquire(&handOverOrder_);
-            f();
-            handOverRelease(&handOverOrder_);
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, "runHandOver", Qt::BlockingQueuedConnection);
     handOverAcquire(&handOverOrder_);
+    handOverJob_ = nullptr;
     if (aborting()) throw Aborted{};
+}
+
+void TCalculator::runHandOver() {
+    handOverAcquire(&handOverOrder_);
+    (*handOverJob_)();
+    handOverRelease(&handOverOrder_);
 }
 
 void TCalculator::run() {
@@ -169,35 +178,81 @@ void TCalculator::CalculateNow() {
     // The attempts run on the searcher threads, and the exact search joins
     // them when they have not succeeded within its delay; this thread only
     // hands both the tables again when they changed (one hand-over) and waits.
-    PlanRace race(L, C, source.loads(), source.containers(), fs_, seed_,
-                  {.stopFlag = &StopRequested, .exact = ExactSearchOn.load()});
-    race.start();
+    // With Fewest Containers on, a complete assignment is then bettered by
+    // the fewest-containers search; an edit during it starts over.
+    const bool fewestOn = FewestContainersOn.load();
     quint64 published = source.version();
-    while (!race.waitForAttempts(std::chrono::milliseconds(10))) {
-        attempts_.store(race.attemptsStarted(), std::memory_order_relaxed);
-        if (aborting()) {
-            race.stop();
-            continue;
+    SearchOutcome found;
+    QString noAssignment;
+    std::optional<std::int32_t> bound;  // fewest containers needed, where known
+    for (;;) {
+        PlanRace race(L, C, source.loads(), source.containers(), fs_, seed_,
+                      {.stopFlag = &StopRequested, .exact = ExactSearchOn.load()});
+        race.start();
+        while (!race.waitForAttempts(std::chrono::milliseconds(10))) {
+            attempts_.store(race.attemptsStarted(), std::memory_order_relaxed);
+            if (aborting()) {
+                race.stop();
+                continue;
+            }
+            if (busyPending_) {
+                handOver([this] { showBusySteps(); });
+                busyPending_ = false;
+            }
+            source.refresh();
+            if (source.version() != published) {
+                published = source.version();
+                race.setTables(source.loads(), source.containers());
+            }
+            race.poll();
         }
-        if (busyPending_) {
-            handOver([this] { showBusySteps(); });
-            busyPending_ = false;
+        // An assignment the exact search found is listed as a successful
+        // attempt; a proof lists the last attempt with the reason.
+        const PlanRace::Outcome outcome = race.finish();  // raises a limit's conversion error
+        found = outcome.listing;
+        attempts_.store(found.attempts, std::memory_order_relaxed);
+        searchNs_.store(outcome.searchNanoseconds, std::memory_order_relaxed);
+        if (aborting()) throw Aborted{};
+        noAssignment = race.reason([](const QString& text) { return Translate(text); });
+        if (!fewestOn || !found.complete) break;
+
+        const std::optional<ExactTables> tables = exactTablesOf(L, C, source.loads(), source.containers(), fs_);
+        if (!tables) break;
+        if (StopRequested.load()) {
+            // Stopped as the assignment was found: it is listed as it is.
+            bound = fewestLowerBound(tables->volumes, tables->containers);
+            break;
         }
-        source.refresh();
-        if (source.version() != published) {
-            published = source.version();
-            race.setTables(source.loads(), source.containers());
+        FewestSearch search(tables->volumes, tables->containers, fewestMeasureOf(found.containers),
+                            {.seed = seed_, .lowPriority = true, .stopFlag = &StopRequested});
+        search.start();
+        bool edited = false;
+        while (!search.wait(std::chrono::milliseconds(10))) {
+            if (aborting()) throw Aborted{};  // the search stops and waits for its threads
+            if (busyPending_) {
+                handOver([this] { showBusySteps(); });
+                busyPending_ = false;
+            }
+            source.refresh();
+            if (source.version() != published) {
+                // The plans are of tables that are gone.
+                published = source.version();
+                edited = true;
+                break;
+            }
         }
-        race.poll();
+        if (edited) continue;
+        if (const std::optional<PlacingOrder> best = search.best()) {
+            ExactResult better;
+            better.outcome = ExactOutcome::Found;
+            better.placingOrder = *best;
+            const std::int64_t attempts = found.attempts;
+            found = exactListing(better, *tables, source.loads());
+            found.attempts = attempts;
+        }
+        bound = search.lowerBound();
+        break;
     }
-    // An assignment the exact search found is listed as a successful
-    // attempt; a proof lists the last attempt with the reason.
-    const PlanRace::Outcome outcome = race.finish();  // raises a limit's conversion error
-    const SearchOutcome& found = outcome.listing;
-    attempts_.store(found.attempts, std::memory_order_relaxed);
-    searchNs_.store(outcome.searchNanoseconds, std::memory_order_relaxed);
-    if (aborting()) throw Aborted{};
-    const QString noAssignment = race.reason([](const QString& text) { return Translate(text); });
 
     // Listing: every placed load of the last attempt, per container in slot order.
     const QVector<TContainer> result = found.containers;
@@ -205,7 +260,11 @@ void TCalculator::CalculateNow() {
     for (std::int32_t b : found.placedOrder) loaded.append(QString::number(b));
     const bool busyPending = busyPending_;
     const bool complete = found.complete;
-    handOver([this, result, loaded, C, noAssignment, busyPending, complete] {
+    const QString success = complete && bound
+                                ? fewestStatusText(fewestMeasureOf(result).used, C, *bound,
+                                                   [](const QString& text) { return Translate(text); })
+                                : Translate(QStringLiteral("Success"));
+    handOver([this, result, loaded, C, noAssignment, busyPending, complete, success] {
         if (busyPending) showBusySteps();
         Containers = result;
         LoadedBlocks = loaded;
@@ -224,8 +283,7 @@ void TCalculator::CalculateNow() {
         } else {
             // The status follows what is listed: a STOP that came after the
             // search had completed an attempt still lists a complete plan.
-            view_.setCalculatorStatus(complete ? Translate(QStringLiteral("Success"))
-                                               : Translate(QStringLiteral("Operation STOPPED!")));
+            view_.setCalculatorStatus(complete ? success : Translate(QStringLiteral("Operation STOPPED!")));
         }
         view_.showIdleLook();
         shownLast_.store(true, std::memory_order_release);

@@ -56,6 +56,8 @@ private:
     void showBusySteps();
     // Runs f on the view's thread and waits for it; throws Aborted when closing.
     void handOver(const std::function<void()>& f);
+    // The view's side of a hand-over: runs the job handOver is waiting on.
+    Q_INVOKABLE void runHandOver();
 
     CalculatorView& view_;
     plat::FormatSettings fs_;
@@ -69,6 +71,9 @@ private:
     bool busyPending_ = false;
     // The address a hand-over's order is marked on in sanitizer builds.
     char handOverOrder_ = 0;
+    // The job of the hand-over in progress; set by the worker before it
+    // posts the call.
+    const std::function<void()>* handOverJob_ = nullptr;
     GridCells s1_, s2_;
     quint64 seen1_, seen2_;
 };

@@ -15,7 +15,8 @@ class CalculatorView {
 public:
     virtual ~CalculatorView() = default;
 
-    // The object (living on the UI thread) the hand-overs are queued to.
+    // An object living on the UI thread. The calculator is created on its
+    // thread, and its hand-overs run there.
     virtual QObject* handOverContext() = 0;
 
     // The two tables as they are now.

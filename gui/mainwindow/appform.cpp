@@ -30,6 +30,7 @@
 #include "core/online/checker.h"
 #include "core/planning/calculator.h"
 #include "core/planning/exactrace.h"
+#include "core/planning/fewest.h"
 #include "core/planning/sample.h"
 #include "core/planning/tables.h"
 #include "core/platform/files.h"
@@ -196,6 +197,7 @@ void TAppForm::nameControls() {
         {ExportPdf1, "ExportPdf1"},
         {Help2, "Help2"},
         {ExactSearch1, "ExactSearch1"},
+        {FewestContainers1, "FewestContainers1"},
         {UpdateNotifications1, "UpdateNotifications1"},
         {Language1, "Language1"},
         {SendFeedback1, "SendFeedback1"},
@@ -423,6 +425,8 @@ void TAppForm::buildMenus() {
     ExactSearch1 = Help1->addAction(QString::fromLatin1(ExactSearchMenuText));
     ExactSearch1->setCheckable(true);
     ExactSearch1->setChecked(true);
+    FewestContainers1 = Help1->addAction(QString::fromLatin1(FewestContainersMenuText));
+    FewestContainers1->setCheckable(true);
     UpdateNotifications1 = Help1->addAction(QStringLiteral("Update Notifications"));
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
@@ -434,6 +438,7 @@ void TAppForm::buildMenus() {
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     connect(ExactSearch1, &QAction::triggered, this, &TAppForm::ExactSearch1Click);
+    connect(FewestContainers1, &QAction::triggered, this, &TAppForm::FewestContainers1Click);
     // The item's check mark flips before triggered arrives; the handler
     // decides from the mark it had, so undo Qt's flip first.
     connect(UpdateNotifications1, &QAction::triggered, this, [this] {
@@ -474,6 +479,11 @@ void TAppForm::FormCreate() {
                                                               QStringLiteral("ExactSearch"),
                                                               QString()) != QLatin1String("0"));
     ExactSearchOn.store(ExactSearch1->isChecked());
+    // Off unless switched on: only "1" turns it on.
+    FewestContainers1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
+                                                                   QStringLiteral("FewestContainers"),
+                                                                   QString()) == QLatin1String("1"));
+    FewestContainersOn.store(FewestContainers1->isChecked());
 
     LoadedBlocks.clear();
 
@@ -510,6 +520,7 @@ void TAppForm::applyCaptions() {
     Help1->setTitle(Translate("Help"));
     Help2->setText(Translate("Online Help"));
     ExactSearch1->setText(Translate(QString::fromLatin1(ExactSearchMenuText)));
+    FewestContainers1->setText(Translate(QString::fromLatin1(FewestContainersMenuText)));
     UpdateNotifications1->setText(Translate("Update Notifications"));
     Language1->setText(Translate("Language..."));
     SendFeedback1->setText(Translate("Send Feedback..."));
@@ -820,15 +831,23 @@ void TAppForm::About1Click() {
 }
 // Qt has flipped the check mark already; the mark is the new state. Stored at
 // once; a settings file that cannot be written keeps the switch for this run.
-void TAppForm::ExactSearch1Click() {
-    const bool on = ExactSearch1->isChecked();
-    ExactSearchOn.store(on);
-    context_.settingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("ExactSearch"),
+void TAppForm::storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key) {
+    const bool on = item->isChecked();
+    flag.store(on);
+    context_.settingsIni->writeString(QStringLiteral("Settings"), key,
                                       on ? QStringLiteral("1") : QStringLiteral("0"));
     try {
         context_.settingsIni->updateFile();
     } catch (const plat::RtlError&) {
     }
+}
+
+void TAppForm::ExactSearch1Click() {
+    storeSwitch(ExactSearch1, ExactSearchOn, QStringLiteral("ExactSearch"));
+}
+
+void TAppForm::FewestContainers1Click() {
+    storeSwitch(FewestContainers1, FewestContainersOn, QStringLiteral("FewestContainers"));
 }
 // Called with the mark as it was before the click: the click flips it and
 // stores the new state.

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <atomic>
 
 #include "core/planning/calculatorview.h"
 #include "core/planning/grid.h"
@@ -99,6 +100,9 @@ public:
     void SendFeedback1Click();
     void About1Click();
     void ExactSearch1Click();
+    void FewestContainers1Click();
+    // A switch of the Help menu: its flag and its [Settings] key, stored at once.
+    void storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key);
     void UpdateNotifications1Click();
     void TimerCheckerTimer();
     void S1SetEditText(int ACol, int ARow, const QString& Value);
@@ -166,7 +170,8 @@ private:
     QAction* Print1 = nullptr;     // the loading list on paper
     QAction* ExportPdf1 = nullptr;  // the loading list as PDF
     QAction* Help2 = nullptr;
-    QAction* ExactSearch1 = nullptr;  // the exact search switch, stored in settings.ini
+    QAction* ExactSearch1 = nullptr;       // the exact search switch, stored in settings.ini
+    QAction* FewestContainers1 = nullptr;  // the fewest-containers switch, stored in settings.ini
     QAction* UpdateNotifications1 = nullptr;
     QAction* Language1 = nullptr;
     QAction* SendFeedback1 = nullptr;

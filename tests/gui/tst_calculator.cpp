@@ -25,6 +25,12 @@ void calculate(TAppForm& form) {
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
+// A hand-over of the form's running calculation: the call it queues to
+// itself on the window's thread.
+bool isHandOver(TAppForm& form, QObject* receiver, QEvent* e) {
+    return e->type() == QEvent::MetaCall && receiver && receiver == form.calculator();
+}
+
 // Runs an action right behind the hand-over after which `reached` first
 // holds: the filter delivers that hand-over itself and then acts, either at
 // once (before the worker, still waiting for the hand-over, goes on) or by
@@ -33,7 +39,7 @@ class BehindHandOver : public QObject {
 public:
     BehindHandOver(TAppForm& form, std::function<bool()> reached, std::function<void()> action)
         : form_(form), reached_(std::move(reached)), action_(std::move(action)) {
-        form_.installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
     // The hand-over that shows the busy look.
     static std::function<bool()> busyLook(TAppForm& form) {
@@ -48,9 +54,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
+        if (fired_ || !isHandOver(form_, watched, e)) return false;
         const bool before = reached_();
-        static_cast<QObject&>(form_).event(e);  // virtual: the window handles it
+        watched->event(e);  // the hand-over runs
         if (!before && reached_()) {
             fired_ = true;
             action_();
@@ -70,14 +76,14 @@ private:
 class BeforeTheListing : public QObject {
 public:
     BeforeTheListing(TAppForm& form, std::function<void()> action) : form_(form), action_(std::move(action)) {
-        form_.installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
     void rearm() { fired_ = false; }
     bool fired() const { return fired_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (fired_ || watched != &form_ || e->type() != QEvent::MetaCall) return false;
+        if (fired_ || !isHandOver(form_, watched, e)) return false;
         // The worker records the search's time once it has ended, right
         // before it hands the listing over.
         const TCalculator* calculator = form_.calculator();

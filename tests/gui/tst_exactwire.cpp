@@ -16,6 +16,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/planning/calculator.h"
 #include "core/planning/exactrace.h"
+#include "core/planning/fewest.h"
 #include "core/planning/searchsampler.h"
 #include "core/planning/tables.h"
 #include "core/startup.h"
@@ -76,6 +77,46 @@ void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
 void expectNoSolverProcess() {
     QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+}
+
+// Fewest Containers on for this window only; the settings file is left alone.
+void fewestContainersOn(TAppForm& form) {
+    part<QAction>(form, "FewestContainers1")->setChecked(true);
+    FewestContainersOn.store(true);
+}
+
+// Loads of 68 in all for containers of 14: the volume says 5 are needed, 6
+// are (the five loads of 10 or more share a container with neither a 6 nor
+// each other). One container a little smaller keeps the exact search from
+// standing one set of five for all, so the bound stays at 5.
+Loads gapLoads() {
+    Loads loads;
+    int n = 0;
+    for (const char* v : {"12", "11", "11", "11", "10", "6", "6", "1"})
+        loads.append({QStringLiteral("L%1").arg(++n), QString::fromLatin1(v)});
+    return loads;
+}
+Boxes gapBoxes() {
+    Boxes boxes;
+    for (int n = 1; n <= 8; ++n)
+        boxes.append({QStringLiteral("K%1").arg(n), n == 8 ? QStringLiteral("13.5") : QStringLiteral("14"),
+                      QStringLiteral("8")});
+    return boxes;
+}
+
+// The listed plan keeps both limits of every container; the names of the
+// containers used.
+QStringList checkedContainers(const TAppForm& form, const Boxes& boxes) {
+    QMap<QString, double> volume;
+    QMap<QString, int> count;
+    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) {
+        volume[row[0]] += row[2].toDouble();
+        ++count[row[0]];
+    }
+    for (const Box& b : boxes)
+        if (count.contains(b.name) && (volume[b.name] > b.limit.toDouble() + 1e-9 || count[b.name] > b.count.toInt()))
+            return {QStringLiteral("over the limits: ") + b.name};
+    return count.keys();
 }
 }  // namespace
 
@@ -259,33 +300,110 @@ private slots:
         delete form;
     }
 
-    // The switch sits directly above Update Notifications, is on for a new
-    // user, and a click is stored at once and read by the next window.
+    // With Fewest Containers on, the results list holds the containers used
+    // and the status says how many and whether that is the fewest possible:
+    // proven by the load limits, or left at the bound after 5 s without
+    // improvement.
+    void fewestContainersInTheWindow_data() {
+        QTest::addColumn<Loads>("loads");
+        QTest::addColumn<Boxes>("boxes");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("used");
+        Loads tens;
+        for (int n = 1; n <= 9; ++n) tens.append({QStringLiteral("L%1").arg(n), QStringLiteral("10")});
+        Boxes pairs;
+        for (int n = 1; n <= 6; ++n) pairs.append({QStringLiteral("K%1").arg(n), QStringLiteral("1000"), QStringLiteral("2")});
+        QTest::newRow("proven") << tens << pairs << "Success: 5 of 6 containers used (fewest possible)" << 5;
+        QTest::newRow("bound not reached")
+            << gapLoads() << gapBoxes() << "Success: 6 of 8 containers used (at least 5 needed)" << 6;
+    }
+    void fewestContainersInTheWindow() {
+        QFETCH(Loads, loads);
+        QFETCH(Boxes, boxes);
+        QFETCH(QString, status);
+        QFETCH(int, used);
+        StartedForm form;
+        fewestContainersOn(form);
+        fill(form, loads, boxes);
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 30000);
+        QCOMPARE(form.statusText(0), status);
+        QCOMPARE(checkedContainers(form, boxes).size(), used);
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), loads.size());
+        QVERIFY(io.messages.isEmpty());
+    }
+
+    // STOP while the fewest-containers search runs lists the best plan so
+    // far, a success.
+    void stopDuringTheFewestSearchListsTheBest() {
+        StartedForm form;
+        fewestContainersOn(form);
+        fill(form, gapLoads(), gapBoxes());
+        QPushButton* button = part<QPushButton>(form, "Button1");
+        button->click();
+        QTRY_COMPARE(button->text(), QStringLiteral("STOP"));
+        QTest::qWait(300);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        const QStringList used = checkedContainers(form, gapBoxes());
+        QVERIFY2(used.size() >= 6 && used.size() <= 8, qPrintable(used.join(',')));
+        QCOMPARE(form.statusText(0),
+                 QStringLiteral("Success: %1 of 8 containers used (at least 5 needed)").arg(used.size()));
+        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 8);
+    }
+
+    // The two switches of the Help menu sit together above Update
+    // Notifications; Exact Search is on for a new user, Fewest Containers
+    // off, and a click is stored at once and read by the next window.
+    void switchIsStored_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("initially");
+        QTest::newRow("Exact Search") << "ExactSearch1"
+                                      << "FewestContainers1"
+                                      << "Exact Search"
+                                      << "ExactSearch" << true;
+        QTest::newRow("Fewest Containers") << "FewestContainers1"
+                                           << "UpdateNotifications1"
+                                           << "Fewest Containers"
+                                           << "FewestContainers" << false;
+    }
     void switchIsStored() {
+        QFETCH(QString, item);
+        QFETCH(QString, next);
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(bool, initially);
+        const std::atomic<bool>& flag = key == QLatin1String("ExactSearch") ? ExactSearchOn : FewestContainersOn;
+        const QByteArray itemName = item.toLatin1(), nextName = next.toLatin1();
         auto form = std::make_unique<StartedForm>();
         const QString iniPath = form->context().dataFolder + QStringLiteral("settings.ini");
+        form.reset();
+        QFile::remove(iniPath);  // a new user's
+        form = std::make_unique<StartedForm>();
         const QList<QAction*> items = part<QMenu>(*form, "Help1")->actions();
-        const qsizetype at = items.indexOf(part<QAction>(*form, "ExactSearch1"));
+        const qsizetype at = items.indexOf(part<QAction>(*form, itemName.constData()));
         QVERIFY(at >= 0);
-        QCOMPARE(items.value(at + 1), part<QAction>(*form, "UpdateNotifications1"));
-        QVERIFY(part<QAction>(*form, "ExactSearch1")->isCheckable());
-        QVERIFY(part<QAction>(*form, "ExactSearch1")->isChecked());
-        QVERIFY(ExactSearchOn.load());
-        QCOMPARE(part<QAction>(*form, "ExactSearch1")->text(), QStringLiteral("Exact Search"));
+        QCOMPARE(items.value(at + 1), part<QAction>(*form, nextName.constData()));
+        QVERIFY(part<QAction>(*form, itemName.constData())->isCheckable());
+        QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), initially);
+        QCOMPARE(flag.load(), initially);
+        QCOMPARE(part<QAction>(*form, itemName.constData())->text(), text);
 
-        for (const bool on : {false, true, false}) {
-            part<QAction>(*form, "ExactSearch1")->trigger();
-            QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
-            QCOMPARE(ExactSearchOn.load(), on);
+        for (const bool on : {!initially, initially, !initially}) {
+            part<QAction>(*form, itemName.constData())->trigger();
+            QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), on);
+            QCOMPARE(flag.load(), on);
             QFile ini(iniPath);
             QVERIFY(ini.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(ini.readAll());
-            QVERIFY2(text.contains(QStringLiteral("[Settings]")), qPrintable(text));
-            QVERIFY2(text.contains(on ? QStringLiteral("ExactSearch=1") : QStringLiteral("ExactSearch=0")),
-                     qPrintable(text));
+            const QString written = QString::fromUtf8(ini.readAll());
+            QVERIFY2(written.contains(QStringLiteral("[Settings]")), qPrintable(written));
+            QVERIFY2(written.contains(key + (on ? QStringLiteral("=1") : QStringLiteral("=0"))), qPrintable(written));
             form = std::make_unique<StartedForm>();
-            QCOMPARE(part<QAction>(*form, "ExactSearch1")->isChecked(), on);
-            QCOMPARE(ExactSearchOn.load(), on);
+            QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), on);
+            QCOMPARE(flag.load(), on);
         }
         form.reset();
         QFile::remove(iniPath);

@@ -41,3 +41,23 @@ inline PlantedTable plantTable(int loads, int containers, double spare, int extr
     std::shuffle(t.volumes.begin(), t.volumes.end(), gen);
     return t;
 }
+
+// `containers` containers of one volume limit (1000) and no load limit to
+// speak of (every load), and `loads` loads cut from k of them, each of the k
+// filled to (1 - spare) (three decimals, rounded down): k containers
+// suffice, and for a spare under 1/k the volume shows that k - 1 do not.
+inline PlantedTable plantFewestTable(int loads, int k, int containers, double spare, std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> weightDist(0.5, 1.5);
+    PlantedTable t;
+    t.limits.assign(size_t(containers), 1000);
+    t.loadLimits.assign(size_t(containers), loads);
+    for (int c = 0; c < k; ++c) {
+        std::vector<double> w(static_cast<size_t>(loads / k + (c < loads % k)));
+        double sum = 0;
+        for (double& x : w) sum += (x = weightDist(gen));
+        for (double x : w) t.volumes.push_back(std::floor(x / sum * 1000 * (1 - spare) * 1000) / 1000);
+    }
+    std::shuffle(t.volumes.begin(), t.volumes.end(), gen);
+    return t;
+}

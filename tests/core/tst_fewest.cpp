@@ -1,0 +1,202 @@
+// Fewest containers: the lower bound is sound and reaches the known count on
+// tables built to have one, the search finds that count and proves it, its
+// plans keep both limits, and it ends in each of its ways.
+#include <QtTest>
+#include <atomic>
+#include <numeric>
+
+#include "core/planning/fewest.h"
+#include "support/plantedtable.h"
+
+using Volumes = std::vector<double>;
+using Containers = std::vector<ExactContainer>;
+Q_DECLARE_METATYPE(Volumes)
+Q_DECLARE_METATYPE(Containers)
+
+namespace {
+
+Containers containersOf(const PlantedTable& t) {
+    Containers c;
+    for (size_t i = 0; i < t.limits.size(); ++i) c.push_back({t.limits[i], t.loadLimits[i]});
+    return c;
+}
+
+// n loads of one volume.
+Volumes same(int n, double volume) {
+    return Volumes(size_t(n), volume);
+}
+
+Containers fleet(int n, double volumeLimit, std::int32_t loadLimit) {
+    return Containers(size_t(n), ExactContainer{volumeLimit, loadLimit});
+}
+
+Containers operator+(Containers a, const Containers& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Volumes operator+(Volumes a, const Volumes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Containers of 14 and loads of 68 in all: the volume says 5, but the five
+// loads of 10 or more share a container with neither a 6 nor each other,
+// so 6 are needed; the bounds do not see it, the exact search over 5 does.
+Volumes gapVolumes() {
+    return {12, 11, 11, 11, 10, 6, 6, 1};
+}
+Containers gapContainers() {
+    return fleet(8, 14, 8);
+}
+
+// The whole table, every container used: the bar a calculation hands over.
+FewestMeasure everyContainer(const Containers& containers) {
+    FewestMeasure m;
+    for (const ExactContainer& c : containers) {
+        ++m.used;
+        m.usedLimit += c.volumeLimit;
+    }
+    return m;
+}
+
+}  // namespace
+
+class TestFewest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Tables whose fewest count is known by construction; the bound is that
+    // count wherever one of its parts can see it.
+    void lowerBound_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Containers>("containers");
+        QTest::addColumn<int>("bound");
+        const PlantedTable planted = plantFewestTable(200, 10, 20, 0.01, 1);
+        QTest::newRow("cut from 10 of 20, 1 % spare: volume") << planted.volumes << containersOf(planted) << 10;
+        QTest::newRow("volume fills exactly 3") << same(30, 10) << fleet(5, 100, 30) << 3;
+        QTest::newRow("load limits: volume says 1, 5 are needed") << same(9, 10) << fleet(6, 1000, 2) << 5;
+        // The large containers take one load each, the small ones ten tiny
+        // ones: volume says 1 and the load limits 2, but no two containers
+        // take both the huge load and all eleven tiny ones.
+        QTest::newRow("volume and load limits on one set")
+            << same(1, 900) + same(11, 1) << fleet(3, 1000, 1) + fleet(3, 100, 10) << 3;
+        // No two of the 60s share a container of 100: the exact search's
+        // bounds over the largest containers see it.
+        QTest::newRow("loads too large to pair") << same(3, 60) << fleet(4, 100, 10) << 3;
+        QTest::newRow("no load") << Volumes{} << fleet(2, 10, 1) << 0;
+        QTest::newRow("no assignment at all") << same(2, 60) << fleet(1, 100, 10) << 2;
+    }
+    void lowerBound() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Containers, containers);
+        QFETCH(int, bound);
+        QCOMPARE(fewestLowerBound(volumes, containers), bound);
+    }
+
+    // The search reaches the known count, proves it, and every plan it
+    // keeps passes the program's own fit test and load limits.
+    void findsAndProvesTheKnownCount_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Containers>("containers");
+        QTest::addColumn<int>("fewest");
+        for (const auto& [loads, k, spare] : {std::tuple{200, 10, 0.01}, std::tuple{500, 20, 0.005}}) {
+            const PlantedTable t = plantFewestTable(loads, k, 2 * k, spare, 7);
+            QTest::addRow("%d loads cut from %d of %d", loads, k, 2 * k) << t.volumes << containersOf(t) << k;
+        }
+        // Containers of two kinds: the exact search's proofs do not apply,
+        // the bound and the finder do.
+        const PlantedTable mixed = plantFewestTable(60, 4, 4, 0.02, 3);
+        QTest::newRow("two kinds of container")
+            << mixed.volumes << containersOf(mixed) + fleet(4, 5000, 2) + fleet(3, 300, 100) << 4;
+        QTest::newRow("load limits decide") << same(9, 10) << fleet(6, 1000, 2) << 5;
+        QTest::newRow("the exact search raises the bound") << gapVolumes() << gapContainers() << 6;
+    }
+    void findsAndProvesTheKnownCount() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Containers, containers);
+        QFETCH(int, fewest);
+        FewestSearch search(volumes, containers, everyContainer(containers), {.seed = 11});
+        search.start();
+        QTRY_VERIFY_WITH_TIMEOUT(search.wait(std::chrono::milliseconds(10)), 20000);
+        QCOMPARE(search.ending(), FewestSearch::Ending::Proven);
+        QCOMPARE(search.lowerBound(), fewest);
+        const std::optional<PlacingOrder> best = search.best();
+        QVERIFY(best);
+        QVERIFY(verifyPlacement(volumes, containers, *best));
+        QCOMPARE(fewestMeasure(containers, *best).used, fewest);
+        QCOMPARE(search.bestMeasure().used, fewest);
+    }
+
+    // Among plans with the fewest containers, the one on the cheaper ones:
+    // ten loads of 9 fit one container of 100 as well as the one of 1000.
+    void smallerVolumeLimitAtTheSameCount() {
+        const Volumes volumes = same(10, 9);
+        const Containers containers = fleet(1, 1000, 10) + fleet(2, 100, 10);
+        FewestSearch search(volumes, containers, everyContainer(containers), {.seed = 5});
+        search.start();
+        QTRY_VERIFY_WITH_TIMEOUT(search.wait(std::chrono::milliseconds(10)), 20000);
+        QCOMPARE(search.ending(), FewestSearch::Ending::Proven);
+        const FewestMeasure m = search.bestMeasure();
+        QCOMPARE(m.used, 1);
+        QCOMPARE(m.usedLimit, 100.0);
+    }
+
+    // A bar already at the bound: proven at once, nothing better to keep.
+    void barAtTheBoundIsProvenAtOnce() {
+        const Volumes volumes = same(30, 10);
+        const Containers containers = fleet(5, 100, 30);
+        FewestSearch search(volumes, containers, {3, 300}, {});
+        search.start();
+        QVERIFY(search.wait(std::chrono::milliseconds(0)));
+        QCOMPARE(search.ending(), FewestSearch::Ending::Proven);
+        QVERIFY(!search.best());
+        QCOMPARE(search.bestMeasure().used, 3);
+    }
+
+    // The other endings, on a table whose count the bounds cannot reach
+    // (see below), the exact search left out: the patience after the last
+    // improvement, the stop flag, stop() and the deadline. Each keeps the
+    // best plan found so far.
+    void endingsWithoutAProof_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("patience") << 0;
+        QTest::newRow("stop flag") << 1;
+        QTest::newRow("stop()") << 2;
+        QTest::newRow("deadline") << 3;
+    }
+    void endingsWithoutAProof() {
+        QFETCH(int, way);
+        const Volumes volumes = gapVolumes();
+        const Containers containers = gapContainers();
+        QCOMPARE(fewestLowerBound(volumes, containers), 5);
+        std::atomic<bool> stop{false};
+        FewestSearch::Options options{.seed = 3, .patience = std::chrono::milliseconds(way == 0 ? 1000 : 60000),
+                                      .stopFlag = &stop, .solver = false};
+        if (way == 3) options.deadline = QDeadlineTimer(2000);
+        FewestSearch search(volumes, containers, everyContainer(containers), options);
+        search.start();
+        // A first improvement (milliseconds, more under a sanitizer), then the end.
+        QTRY_VERIFY_WITH_TIMEOUT(search.bestMeasure().used < 8, 10000);
+        QVERIFY(!search.wait(std::chrono::milliseconds(0)));
+        if (way == 1) stop.store(true);
+        if (way == 2) search.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(search.wait(std::chrono::milliseconds(10)), 5000);
+        const FewestSearch::Ending expected[] = {FewestSearch::Ending::Patience, FewestSearch::Ending::Stopped,
+                                                 FewestSearch::Ending::Stopped, FewestSearch::Ending::Deadline};
+        QCOMPARE(search.ending(), expected[way]);
+        const std::optional<PlacingOrder> best = search.best();
+        QVERIFY(best);
+        QVERIFY(verifyPlacement(volumes, containers, *best));
+        QCOMPARE(fewestMeasure(containers, *best).used, search.bestMeasure().used);
+        QCOMPARE(search.bestMeasure().used, 6);
+    }
+
+    void statusTexts() {
+        QCOMPARE(fewestStatusText(5, 7, 5, {}), QStringLiteral("Success: 5 of 7 containers used (fewest possible)"));
+        QCOMPARE(fewestStatusText(6, 7, 4, {}),
+                 QStringLiteral("Success: 6 of 7 containers used (at least 4 needed)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFewest)
+#include "tst_fewest.moc"
