@@ -218,7 +218,8 @@ int run(const plan::Options& options) {
             FewestSearch search(tables->volumes, tables->containers, fewestMeasureOf(result.found->containers),
                                 {.seed = options.seed ? *options.seed : RandomSource::freshSeed(),
                                  .stopFlag = &interrupted,
-                                 .deadline = deadline});
+                                 .deadline = deadline,
+                                 .solver = options.exact});
             search.start();
             while (!search.wait(std::chrono::milliseconds(50))) progress.update(race.attemptsStarted());
             if (const std::optional<PlacingOrder> best = search.best()) {

@@ -126,6 +126,7 @@ QString usageText() {
         "  --time-limit SECONDS  give up after this long (default: 60; at most\n"
         "                        1000000000)\n"
         "  --seed N              search on one thread from seed N, so a run can be repeated\n"
+        "                        (with --fewest: its count where proven, not always its plan)\n"
         "  --no-exact            random attempts only: no exact search beside them\n"
         "  --fewest              use as few containers as possible; standard error says\n"
         "                        how many are used and whether that is the fewest\n"

@@ -224,7 +224,10 @@ void TCalculator::CalculateNow() {
             break;
         }
         FewestSearch search(tables->volumes, tables->containers, fewestMeasureOf(found.containers),
-                            {.seed = seed_, .lowPriority = true, .stopFlag = &StopRequested});
+                            {.seed = seed_,
+                             .lowPriority = true,
+                             .stopFlag = &StopRequested,
+                             .solver = ExactSearchOn.load()});
         search.start();
         bool edited = false;
         while (!search.wait(std::chrono::milliseconds(10))) {

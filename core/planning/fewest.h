@@ -74,7 +74,9 @@ public:
         std::chrono::milliseconds patience{5000};
         const std::atomic<bool>* stopFlag = nullptr;
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
-        bool solver = true;  // the exact search's proofs on tables of one container kind
+        // The exact search's proofs on tables of one container kind (off
+        // where the user switched the exact search off).
+        bool solver = true;
     };
 
     enum class Ending { Running, Proven, Patience, Stopped, Deadline };

@@ -1,4 +1,7 @@
 // The command-line planner, run as the real executable.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +55,38 @@ bool catches(qint64 pid, int sig) {
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
     return false;
 }
+// The containers file's limits by name: volume limit and load limit.
+QMap<QString, QPair<double, int>> limitsOf(const QString& containersFile) {
+    QMap<QString, QPair<double, int>> limits;
+    for (const QStringList& row : rowsOf(plat::readFileBytes(containersFile)))
+        if (row.size() >= 3) limits[row[0]] = {row[1].toDouble(), row[2].toInt()};
+    return limits;
+}
+
+// Checks a results file against both limits of every container and every
+// load placed once; the names of the containers used, or what is wrong.
+QStringList usedContainers(const QByteArray& results, const QString& loadsFile, const QString& containersFile) {
+    const QMap<QString, QPair<double, int>> limits = limitsOf(containersFile);
+    QMap<QString, double> volume;
+    QMap<QString, int> count;
+    QStringList loads;
+    for (const QStringList& row : rowsOf(results).mid(1)) {
+        volume[row[0]] += row[2].toDouble();
+        ++count[row[0]];
+        loads.append(row[1]);
+    }
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (!limits.contains(it.key()) || volume[it.key()] > limits[it.key()].first + 1e-9 ||
+            it.value() > limits[it.key()].second)
+            return {QStringLiteral("over the limits: ") + it.key()};
+    QStringList listed;
+    for (const QStringList& row : rowsOf(plat::readFileBytes(loadsFile))) listed.append(row[0]);
+    loads.sort();
+    listed.sort();
+    if (loads != listed) return {QStringLiteral("loads placed: ") + loads.join(',')};
+    return count.keys();
+}
+
 }  // namespace
 
 class TestPlan : public QObject {
@@ -158,6 +193,8 @@ private slots:
         QTest::newRow("negative time limit") << QStringList{loads, boxes, "--time-limit", "-1"}
                                              << "the time limit must be a number of seconds";
         QTest::newRow("seed not a number") << QStringList{loads, boxes, "--seed=x"} << "the seed must be";
+        QTest::newRow("unknown format") << QStringList{loads, boxes, "--format", "xml"}
+                                        << "the format must be csv or json: 'xml'";
         QTest::newRow("time limit beyond the clock") << QStringList{loads, boxes, "--time-limit", "1e16"}
                                                      << "the time limit must be at most 1000000000 seconds";
         // A volume the planner cannot read is named with its file and line,
@@ -229,12 +266,21 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
-    // Ctrl+C ends the search cleanly: a message, status 1, nothing written.
+    // Ctrl+C ends the search cleanly: a message, status 1, nothing written;
+    // as JSON, a document that says so.
+    void interruptStopsCleanly_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("csv") << false;
+        QTest::newRow("json") << true;
+    }
     void interruptStopsCleanly() {
+        QFETCH(bool, json);
         const QString out = dir.filePath("stopped.csv");
+        QFile::remove(out);
         QProcess p;
         p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
-                {fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact", "-o", out});
+                QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact", "-o", out} +
+                    (json ? QStringList{"--format", "json"} : QStringList{}));
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGINT), 20000);
         ::kill(pid_t(p.processId()), SIGINT);
@@ -242,7 +288,11 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("Operation STOPPED!\n"));
-        QVERIFY(!QFile::exists(out));
+        if (json)
+            QCOMPARE(QJsonDocument::fromJson(plat::readFileBytes(out)).object(),
+                     QJsonObject({{"status", "stopped"}}));
+        else
+            QVERIFY(!QFile::exists(out));
     }
 
     void helpAndVersion_data() {
@@ -262,6 +312,113 @@ private slots:
     }
 
     // The rows the planner wrote, put into the window's results list, come
+    // --fewest: as few containers as the loads allow, the same sentence as
+    // the window's status on standard error, status 0 with the plan; proven
+    // by the load limits or by the exact search, or at the time limit with
+    // the bound it has.
+    void fewestContainers_data() {
+        QTest::addColumn<QString>("loads");
+        QTest::addColumn<QString>("containers");
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<int>("used");
+        QTest::newRow("load limits") << "loads-nine-tens.csv"
+                                     << "containers-six-pairs.csv" << QStringList{}
+                                     << "Success: 5 of 6 containers used (fewest possible)" << 5;
+        QTest::newRow("the exact search proves") << "loads-six-needed.csv"
+                                                 << "containers-eight-14.csv" << QStringList{}
+                                                 << "Success: 6 of 8 containers used (fewest possible)" << 6;
+        QTest::newRow("time limit before a proof")
+            << "loads-six-needed.csv"
+            << "containers-seven-14-one-13.5.csv" << QStringList{"--time-limit", "1"}
+            << "Success: 6 of 8 containers used (at least 5 needed)" << 6;
+    }
+    void fewestContainers() {
+        QFETCH(QString, loads);
+        QFETCH(QString, containers);
+        QFETCH(QStringList, more);
+        QFETCH(QString, sentence);
+        QFETCH(int, used);
+        const Run r = plan(QStringList{fixture(loads), fixture(containers), "--fewest"} + more);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.err), sentence + '\n');
+        const QStringList names = usedContainers(r.out, fixture(loads), fixture(containers));
+        QCOMPARE(names.size(), used);
+    }
+
+    // --format json: one document in every outcome of a search, read back
+    // here by a JSON parser; the plan in it keeps both limits and places
+    // every load once.
+    void jsonDocument_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("used");        // -1: no plan; 0: a plan of any count
+        QTest::addColumn<int>("lowerBound");  // -1: none given
+        QTest::newRow("fewest") << QStringList{fixture("loads-six-needed.csv"), fixture("containers-eight-14.csv"),
+                                               "--fewest", "--format", "json"}
+                                << 0 << "success" << 6 << 6;
+        QTest::newRow("without --fewest")
+            << QStringList{fixture("loads-nine-tens.csv"), fixture("containers-six-pairs.csv"), "--format=json"} << 0
+            << "success" << 0 << 5;
+        QTest::newRow("impossible") << QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"),
+                                                   "--format", "json"}
+                                    << 3 << "impossible" << -1 << -1;
+        QTest::newRow("none in time") << QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"),
+                                                     "--no-exact", "--time-limit", "0.2", "--format", "json"}
+                                      << 1 << "none-in-time" << -1 << -1;
+    }
+    void jsonDocument() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, status);
+        QFETCH(int, used);
+        QFETCH(int, lowerBound);
+        const Run r = plan(args);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, exitCode);
+        QJsonParseError error{};
+        const QJsonObject doc = QJsonDocument::fromJson(r.out, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(doc.value("status").toString(), status);
+        QCOMPARE(doc.contains("reason"), status == QLatin1String("impossible"));
+        if (status == QLatin1String("impossible"))
+            QVERIFY(doc.value("reason").toString().contains("is larger than the volume limit of every container"));
+        QCOMPARE(doc.contains("containers"), used >= 0);
+        QCOMPARE(doc.value("lower_bound").toInt(-1), lowerBound);
+        if (used < 0) return;
+        const QJsonArray containers = doc.value("containers").toArray();
+        QCOMPARE(doc.value("containers_used").toInt(), containers.size());
+        if (used > 0) QCOMPARE(containers.size(), used);
+        QVERIFY(containers.size() >= lowerBound);
+        const QMap<QString, QPair<double, int>> limits = limitsOf(args[1]);
+        QStringList placed;
+        for (const QJsonValue& value : containers) {
+            const QJsonObject box = value.toObject();
+            const QString name = box.value("name").toString();
+            QVERIFY2(limits.contains(name), qPrintable(name));
+            QCOMPARE(box.value("volume_limit").toDouble(), limits[name].first);
+            QCOMPARE(box.value("load_limit").toInt(), limits[name].second);
+            const QJsonArray loads = box.value("loads").toArray();
+            QVERIFY(!loads.isEmpty());
+            QCOMPARE(box.value("load_count").toInt(), loads.size());
+            QVERIFY(loads.size() <= limits[name].second);
+            double sum = 0;
+            for (const QJsonValue& load : loads) {
+                sum += load.toObject().value("volume").toDouble();
+                placed.append(load.toObject().value("name").toString());
+            }
+            QCOMPARE(box.value("loaded_volume").toDouble(), sum);
+            QVERIFY(sum <= limits[name].first);
+        }
+        QStringList listed;
+        for (const QStringList& row : rowsOf(plat::readFileBytes(args[0]))) listed.append(row[0]);
+        placed.sort();
+        listed.sort();
+        QCOMPARE(placed, listed);
+    }
+
     // out of its Save Results as the very same bytes: header, separators,
     // quoting and line ends agree.
     void resultsMatchTheWindowsSaveResults_data() {

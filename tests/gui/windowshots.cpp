@@ -3,6 +3,7 @@
 //
 //   LOADRIX_SCREENSHOT_DIR=/tmp/shots build/tests/windowshots
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,8 @@
 #include <memory>
 
 #include "core/i18n/catalogue.h"
+#include "core/planning/fewest.h"
+#include "core/planning/tables.h"
 #include "core/startup.h"
 #include "gui/i18n/translateform.h"
 #include "gui/mainwindow/appform.h"
@@ -82,6 +85,29 @@ private slots:
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample-" + code + ".png"));
+        // Fewest Containers on: the sample, and a table whose count stays
+        // above the bound (the longer status).
+        part<QAction>(form, "FewestContainers1")->setChecked(true);
+        FewestContainersOn.store(true);
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-fewest-sample-" + code + ".png"));
+        for (int r = 1; r <= 20; ++r)  // the sample's loads
+            for (int c = 0; c < tables::kBlockColumns; ++c) part<GridModel>(form, "S1Model")->setCell(c, r, "");
+        int n = 0;
+        for (const char* v : {"12", "11", "11", "11", "10", "6", "6", "1"}) {
+            ++n;
+            part<GridModel>(form, "S1Model")->setCell(0, n, QString("L%1").arg(n));
+            part<GridModel>(form, "S1Model")->setCell(4, n, v);
+            part<GridModel>(form, "S2Model")->setCell(0, n, QString("K%1").arg(n));
+            part<GridModel>(form, "S2Model")->setCell(1, n, n == 8 ? "13.5" : "14");
+            part<GridModel>(form, "S2Model")->setCell(2, n, "8");
+        }
+        part<QPushButton>(form, "Button1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-fewest-bound-" + code + ".png"));
+        part<QAction>(form, "FewestContainers1")->setChecked(false);
+        FewestContainersOn.store(false);
     }
 
     void languageWindow_data() {

@@ -1,0 +1,115 @@
+// Benchmark of Fewest Containers on planted tables.
+//
+//   bench_fewest [seeds]   (default 5)
+//
+// Each table has 2k containers of one volume limit (1000) and loads cut from
+// k of them, keeping a share of the volume spare, so that k suffice and the
+// volume shows that k - 1 do not. For every size and seed:
+//   - the search itself, from a plan that uses every container (as a
+//     calculation's first assignment spreads the loads): the count it ends
+//     with, whether proven, and the time until it ended;
+//   - loadrix-plan --fewest on the same table written to files, from start to
+//     exit (reading, the first assignment, the search, writing): the sentence
+//     it prints, and the time.
+// Medians (and extremes) over the seeds; every plan is checked in the
+// program's own arithmetic.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QVector>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/planning/fewest.h"
+#include "support/plantedtable.h"
+
+namespace {
+
+struct Size {
+    int loads, k;
+    double spare;
+};
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QByteArray csvOf(const PlantedTable& t, bool loads) {
+    QByteArray out;
+    if (loads) {
+        for (size_t i = 0; i < t.volumes.size(); ++i)
+            out += "L" + QByteArray::number(qulonglong(i + 1)) + ",,,," + QByteArray::number(t.volumes[i], 'g', 17) + "\n";
+    } else {
+        for (size_t c = 0; c < t.limits.size(); ++c)
+            out += "K" + QByteArray::number(qulonglong(c + 1)) + "," + QByteArray::number(t.limits[c], 'g', 17) + "," +
+                   QByteArray::number(t.loadLimits[c]) + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const Size sizes[] = {{200, 10, 0.01}, {500, 20, 0.005}, {999, 50, 0.01}, {999, 50, 0.005}};
+    QTemporaryDir dir;
+    std::printf("%-26s %-28s %-28s\n", "table (2k containers)", "search: count proven  ms", "loadrix-plan --fewest: ms");
+    for (const Size& size : sizes) {
+        QVector<double> searchMs, planMs;
+        QVector<int> counts;
+        int proven = 0, planProven = 0, checked = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const PlantedTable t = plantFewestTable(size.loads, size.k, 2 * size.k, size.spare, std::uint64_t(seed));
+            std::vector<ExactContainer> containers;
+            FewestMeasure all;
+            for (size_t c = 0; c < t.limits.size(); ++c) {
+                containers.push_back({t.limits[c], t.loadLimits[c]});
+                ++all.used;
+                all.usedLimit += t.limits[c];
+            }
+            QElapsedTimer clock;
+            clock.start();
+            FewestSearch search(t.volumes, containers, all, {.seed = std::uint64_t(seed)});
+            search.start();
+            while (!search.wait(std::chrono::milliseconds(1))) {
+            }
+            searchMs.append(double(clock.nsecsElapsed()) / 1e6);
+            counts.append(search.bestMeasure().used);
+            proven += search.ending() == FewestSearch::Ending::Proven;
+            if (const auto best = search.best()) checked += verifyPlacement(t.volumes, containers, *best);
+
+            const QString loads = dir.filePath(QStringLiteral("loads.csv")), boxes = dir.filePath(QStringLiteral("boxes.csv"));
+            QFile l(loads), b(boxes);
+            if (!l.open(QIODevice::WriteOnly) || !b.open(QIODevice::WriteOnly)) return 1;
+            l.write(csvOf(t, true));
+            b.write(csvOf(t, false));
+            l.close();
+            b.close();
+            QProcess plan;
+            clock.restart();
+            plan.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
+                       {loads, boxes, QStringLiteral("--fewest"), QStringLiteral("--seed"), QString::number(seed),
+                        QStringLiteral("-o"), dir.filePath(QStringLiteral("plan.csv"))});
+            plan.waitForFinished(-1);
+            planMs.append(double(clock.nsecsElapsed()) / 1e6);
+            const QString said = QString::fromLocal8Bit(plan.readAllStandardError()).trimmed();
+            planProven += said == QStringLiteral("Success: %1 of %2 containers used (fewest possible)")
+                                      .arg(size.k)
+                                      .arg(2 * size.k);
+        }
+        std::sort(counts.begin(), counts.end());
+        char name[64], search[64], cli[64];
+        std::snprintf(name, sizeof name, "%d loads, k = %d, %.1f %%", size.loads, size.k, size.spare * 100);
+        std::snprintf(search, sizeof search, "%3d-%-3d %d/%d  %7.1f (max %.1f)", counts.front(), counts.back(), proven,
+                      seeds, median(searchMs), *std::max_element(searchMs.begin(), searchMs.end()));
+        std::snprintf(cli, sizeof cli, "%d/%d k proven  %7.1f (max %.1f)", planProven, seeds, median(planMs),
+                      *std::max_element(planMs.begin(), planMs.end()));
+        std::printf("%-26s %-28s %s%s\n", name, search, cli, checked == seeds ? "" : "   PLAN NOT CHECKED");
+    }
+    return 0;
+}
