@@ -11,8 +11,10 @@
 //   - loadrix-plan --fewest on the same table written to files, from start to
 //     exit (reading, the first assignment, the search, writing): the sentence
 //     it prints, and the time.
-// Medians (and extremes) over the seeds; every plan is checked in the
-// program's own arithmetic.
+// Then full tables of 999 loads and 999 containers of four volume limits
+// and four load limits at random, with no known count: the count found, the
+// bound, how it ended and the time. Medians (and extremes) over the seeds;
+// every plan is checked in the program's own arithmetic.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +24,9 @@
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "core/planning/fewest.h"
 #include "support/plantedtable.h"
@@ -110,6 +114,33 @@ int main(int argc, char** argv) {
         std::snprintf(cli, sizeof cli, "%d/%d k proven  %7.1f (max %.1f)", planProven, seeds, median(planMs),
                       *std::max_element(planMs.begin(), planMs.end()));
         std::printf("%-26s %-28s %s%s\n", name, search, cli, checked == seeds ? "" : "   PLAN NOT CHECKED");
+    }
+
+    std::printf("\n%-26s %-10s %-10s %-8s %s\n", "999 x 999 at random", "count", "bound", "proven", "ms");
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937_64 gen{std::uint64_t(seed)};
+        std::uniform_real_distribution<double> volume(1, 100);
+        const double limits[] = {500, 800, 1000, 1200};
+        const std::int32_t counts[] = {5, 10, 20, 50};
+        std::vector<double> volumes;
+        std::vector<ExactContainer> containers;
+        FewestMeasure all;
+        for (int i = 0; i < 999; ++i) {
+            volumes.push_back(std::round(volume(gen) * 1000) / 1000);
+            containers.push_back({limits[gen() % 4], counts[gen() % 4]});
+            ++all.used;
+            all.usedLimit += containers.back().volumeLimit;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        FewestSearch search(volumes, containers, all, {.seed = std::uint64_t(seed)});
+        search.start();
+        while (!search.wait(std::chrono::milliseconds(1))) {
+        }
+        const auto best = search.best();
+        std::printf("seed %-21d %-10d %-10d %-8s %.1f%s\n", seed, search.bestMeasure().used, search.lowerBound(),
+                    search.ending() == FewestSearch::Ending::Proven ? "yes" : "no", double(clock.nsecsElapsed()) / 1e6,
+                    best && verifyPlacement(volumes, containers, *best) ? "" : "   PLAN NOT CHECKED");
     }
     return 0;
 }

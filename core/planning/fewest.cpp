@@ -22,11 +22,10 @@ namespace {
 // cells per container; beyond this many steps it covers fewer counts.
 constexpr std::int64_t kJointSteps = 30'000'000;
 
-// The finder's first try at a count, in moves; doubled after every failure
-// at that count, up to the cap, so that the owner's checks come often.
-constexpr std::int64_t kFirstMoves = 20'000;
-constexpr std::int64_t kMovesPerLoad = 40;
-constexpr std::int64_t kMaxMoves = 400'000;
+// The finder's first try at a count; doubled after every failure at that
+// count, up to the longest, so that the other counts get their turns.
+constexpr std::chrono::milliseconds kFirstSlice{10};
+constexpr std::chrono::milliseconds kLongestSlice{640};
 
 void lowerThisThreadsPriority() {
     setpriority(PRIO_PROCESS, id_t(gettid()), 19);
@@ -50,6 +49,10 @@ struct Usable {
     std::vector<std::int32_t> index;  // table positions
     std::vector<double> widened;      // per container of the table
     std::vector<std::int32_t> tight;  // per container of the table
+    // Per container of the table: the most volume it can hold, its widened
+    // limit or, where less, the volume of as many of the largest loads as
+    // it can take.
+    std::vector<double> room;
     bool negative = false;
     long double total = 0;  // the loads' volume
     double largest = -INFINITY;
@@ -65,11 +68,23 @@ struct Usable {
             total += v;
             largest = std::max(largest, v);
         }
+        std::vector<double> descending(volumes);
+        std::sort(descending.begin(), descending.end(), std::greater<double>());
+        std::vector<long double> prefix(descending.size() + 1, 0);
+        for (size_t i = 0; i < descending.size(); ++i) prefix[i + 1] = prefix[i] + descending[i];
+        room = widened;
+        if (!negative)
+            for (size_t c = 0; c < containers.size(); ++c) {
+                // A hair above the exact sum, which the program's rounded
+                // sums may pass.
+                const long double most = prefix[size_t(tight[c])] * (1 + 1e-9L);
+                if (most < room[c]) room[c] = double(most);
+            }
     }
 };
 
 // No t containers take both the loads' volume and their number: the largest
-// widened volume sum over sets of t containers whose tightened load limits
+// room (see Usable) over sets of t containers whose tightened load limits
 // add up to every load stays below the total. Returns the first t (from
 // `from`) for which some set does, or the last count covered plus one.
 std::int32_t jointBound(const Usable& u, std::int32_t n, std::int32_t from) {
@@ -79,13 +94,13 @@ std::int32_t jointBound(const Usable& u, std::int32_t n, std::int32_t from) {
     const std::int64_t most = std::min<std::int64_t>(k, kJointSteps / (k * counts));
     if (most < from) return from;
     constexpr double kNone = -INFINITY;
-    // best[c * counts + s]: the largest widened sum of c containers taking s
+    // best[c * counts + s]: the largest room of c containers taking s
     // loads (capped at n).
     std::vector<double> best(size_t((most + 1) * counts), kNone);
     best[0] = 0;
     for (std::int32_t c : u.index) {
         const std::int64_t take = std::min<std::int64_t>(u.tight[size_t(c)], n);
-        const double w = u.widened[size_t(c)];
+        const double w = u.room[size_t(c)];
         for (std::int64_t chosen = most - 1; chosen >= 0; --chosen)
             for (std::int64_t s = n; s >= 0; --s) {
                 const double here = best[size_t(chosen * counts + s)];
@@ -114,9 +129,9 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vec
     std::int32_t bound = fewestToReach(tight, std::int64_t(n));
     if (u.negative) return std::max(bound, 1);  // volume proves nothing where loads may cancel out
 
-    std::vector<long double> widened;
-    for (std::int32_t c : u.index) widened.push_back(std::max(0.0, u.widened[size_t(c)]));
-    bound = std::max(bound, fewestToReach(widened, u.total));
+    std::vector<long double> room;
+    for (std::int32_t c : u.index) room.push_back(std::max(0.0, u.room[size_t(c)]));
+    bound = std::max(bound, fewestToReach(room, u.total));
 
     // Any t of the containers hold no more than t containers that each have
     // the j-th largest volume limit and the largest load limit, or the
@@ -255,7 +270,7 @@ public:
     }
 
 private:
-    double w(std::int32_t c) const { return u_.widened[size_t(c)]; }
+    double w(std::int32_t c) const { return u_.room[size_t(c)]; }
     double raw(std::int32_t c) const { return containers_[size_t(c)].volumeLimit; }
     std::int64_t tight(std::int32_t c) const { return u_.tight[size_t(c)]; }
     std::int64_t count(const std::vector<std::int32_t>& set) const {
@@ -272,7 +287,7 @@ private:
         double widest = -INFINITY;
         for (std::int32_t c : set) {
             room += std::max(0.0, w(c));
-            widest = std::max(widest, w(c));
+            widest = std::max(widest, u_.widened[size_t(c)]);
         }
         return room >= u_.total + spare && widest >= u_.largest;
     }
@@ -379,21 +394,23 @@ void FewestSearch::improve() {
     if (options_.lowPriority) lowerThisThreadsPriority();
     std::mt19937_64 random(options_.seed);
     const SubsetPicker picker(volumes_, containers_);
-    const std::int64_t firstMoves = kFirstMoves + kMovesPerLoad * std::int64_t(volumes_.size());
-    // Per count: the finder's moves and the tries that failed since the
-    // last improvement.
-    std::vector<std::int64_t> moves(containers_.size() + 1, firstMoves);
+    // Per count: the finder's time for its next try there, and the tries
+    // there that failed since the last improvement.
+    std::vector<std::chrono::milliseconds> slice(containers_.size() + 1, kFirstSlice);
     std::vector<std::int64_t> failed(containers_.size() + 1, 0);
     const double noLimit = std::numeric_limits<double>::infinity();
     for (std::int64_t round = 0, idle = 0; !cancel_.load(); ++round) {
         const FewestMeasure best = bestMeasure();
         const std::optional<PlacingOrder> bestOrder = this->best();
         const std::int32_t bound = bound_.load();
-        // In turn: the bound itself, one container fewer than the best, and
-        // as many as the best on cheaper containers.
+        // In turn: the bound itself, halfway between it and the best (far
+        // apart after a first assignment that spreads the loads), one
+        // container fewer than the best, and as many as the best on cheaper
+        // containers.
         std::optional<std::vector<std::int32_t>> set;
         std::int32_t t = best.used - 1;
-        switch (round % 3) {
+        const std::int32_t halfway = bound + (best.used - bound) / 2;
+        switch (round % 4) {
             case 0:
                 if (bound < best.used - 1) {
                     t = bound;
@@ -402,6 +419,13 @@ void FewestSearch::improve() {
                 }
                 [[fallthrough]];
             case 1:
+                if (bound < halfway && halfway < best.used - 1) {
+                    t = halfway;
+                    set = picker.pick(t, noLimit, failed[size_t(t)], random);
+                    break;
+                }
+                [[fallthrough]];
+            case 2:
                 if (bestOrder && random() % 2) set = picker.dropOne(*bestOrder, random);
                 if (!set) set = picker.pick(t, noLimit, failed[size_t(t)], random);
                 break;
@@ -411,9 +435,9 @@ void FewestSearch::improve() {
                 break;
         }
         if (!set || set->empty()) {
-            // Nothing to try three times running: the sets the picker finds
+            // Nothing to try four times running: the sets the picker finds
             // cannot beat the best; the end comes from the owner's checks.
-            if (++idle >= 3) {
+            if (++idle >= 4) {
                 std::unique_lock<std::mutex> lock(mutex_);
                 changed_.wait(lock, [&] { return ending_ != Ending::Running || !(best_.used == best.used &&
                                                                                   best_.usedLimit == best.usedLimit); });
@@ -427,14 +451,14 @@ void FewestSearch::improve() {
         finder.containers = *set;
         finder.stopFlags = {&cancel_};
         if (options_.stopFlag) finder.stopFlags.push_back(options_.stopFlag);
-        finder.maxMoves = moves[size_t(t)];
+        finder.until = std::chrono::steady_clock::now() + slice[size_t(t)];
         const FinderResult found = findAssignment(volumes_, containers_, finder);
         tries_.fetch_add(1);
         if (found.found && offer(found.placingOrder)) {
-            std::fill(moves.begin(), moves.end(), firstMoves);
+            std::fill(slice.begin(), slice.end(), kFirstSlice);
             std::fill(failed.begin(), failed.end(), 0);
         } else {
-            moves[size_t(t)] = std::min(kMaxMoves, moves[size_t(t)] * 2);
+            slice[size_t(t)] = std::min(kLongestSlice, slice[size_t(t)] * 2);
             ++failed[size_t(t)];
         }
     }

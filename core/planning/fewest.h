@@ -31,8 +31,10 @@ inline constexpr const char* FewestProvenStatusText = "Success: %s of %s contain
 inline constexpr const char* FewestBoundStatusText = "Success: %s of %s containers used (at least %s needed)";
 
 // The fewest containers any assignment can use, shown without a search:
-// from volume (the largest volume limits must hold the total), from the
-// load limits (tightened by volume), from both together on one set of
+// from volume (the containers holding most must hold the total; a
+// container holds no more than its volume limit, nor more than as many of
+// the largest loads as it can take), from the load limits (tightened by
+// volume), from both together on one set of
 // containers, and from the exact search's bounds over the largest
 // containers. Sound against the program's arithmetic (it works on the
 // widened limits the exact search's bounds use). Volumes and limits must be

@@ -97,7 +97,8 @@ private:
     bool stopped() const {
         for (const std::atomic<bool>* f : options_.stopFlags)
             if (f && f->load(std::memory_order_relaxed)) return true;
-        return false;
+        return options_.until != std::chrono::steady_clock::time_point::max() &&
+               std::chrono::steady_clock::now() >= options_.until;
     }
 
     std::int32_t pick(std::int32_t count) {

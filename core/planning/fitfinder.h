@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +35,10 @@ struct FinderOptions {
     // The search ends, with no assignment, as soon as any of these is set; it
     // looks at them between moves (well under a millisecond apart).
     std::vector<const std::atomic<bool>*> stopFlags;
-    // Gives up after this many moves (0: never), for callers that want a
-    // bounded try rather than a search until stopped.
+    // Gives up after this many moves (0: never), or at this time, for
+    // callers that want a bounded try rather than a search until stopped.
     std::int64_t maxMoves = 0;
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
 };
 
 struct FinderResult {

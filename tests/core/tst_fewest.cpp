@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <atomic>
 #include <numeric>
+#include <random>
 
 #include "core/planning/fewest.h"
 #include "support/plantedtable.h"
@@ -49,6 +50,38 @@ Containers gapContainers() {
     return fleet(8, 14, 8);
 }
 
+// The fewest containers of a small table by trying every placement, with
+// whole numbers (no rounding); the number of containers plus one when no
+// assignment exists.
+struct Exhaustive {
+    std::vector<int> items, cap, lim, load, count;
+    int best = 0;
+    int fewest() {
+        std::sort(items.rbegin(), items.rend());
+        load.assign(cap.size(), 0);
+        count.assign(cap.size(), 0);
+        best = int(cap.size()) + 1;
+        place(0, 0);
+        return best;
+    }
+    void place(size_t i, int used) {
+        if (used >= best) return;
+        if (i == items.size()) {
+            best = used;
+            return;
+        }
+        for (size_t b = 0; b < cap.size(); ++b) {
+            if (load[b] + items[i] > cap[b] || count[b] + 1 > lim[b]) continue;
+            const bool opens = count[b] == 0;
+            load[b] += items[i];
+            ++count[b];
+            place(i + 1, used + opens);
+            load[b] -= items[i];
+            --count[b];
+        }
+    }
+};
+
 // The whole table, every container used: the bar a calculation hands over.
 FewestMeasure everyContainer(const Containers& containers) {
     FewestMeasure m;
@@ -91,6 +124,33 @@ private slots:
         QFETCH(Containers, containers);
         QFETCH(int, bound);
         QCOMPARE(fewestLowerBound(volumes, containers), bound);
+    }
+
+    // Never above the true fewest count: thousands of small random tables
+    // (containers of their own volume and load limits, some with no
+    // assignment at all) against an exhaustive search.
+    void boundNeverAboveTheFewest() {
+        std::mt19937 random(2);
+        int below = 0;
+        for (int table = 0; table < 5000; ++table) {
+            Exhaustive e;
+            e.items.resize(4 + random() % 6);
+            for (int& x : e.items) x = 1 + int(random() % 12);
+            const size_t m = 2 + random() % 5;
+            for (size_t b = 0; b < m; ++b) {
+                e.cap.push_back(5 + int(random() % 20));
+                e.lim.push_back(1 + int(random() % 5));
+            }
+            const Volumes volumes(e.items.begin(), e.items.end());
+            Containers containers;
+            for (size_t b = 0; b < m; ++b) containers.push_back({double(e.cap[b]), e.lim[b]});
+            const int bound = fewestLowerBound(volumes, containers);
+            const int fewest = e.fewest();
+            QVERIFY2(bound <= fewest, qPrintable(QStringLiteral("table %1: bound %2, fewest %3").arg(table).arg(bound).arg(fewest)));
+            below += bound < fewest;
+        }
+        // And they see the count of all but a few (here about one in fifty).
+        QVERIFY2(below < 250, qPrintable(QString::number(below)));
     }
 
     // The search reaches the known count, proves it, and every plan it
