@@ -222,12 +222,8 @@ int run(const plan::Options& options) {
                                  .solver = options.exact});
             search.start();
             while (!search.wait(std::chrono::milliseconds(50))) progress.update(race.attemptsStarted());
-            if (const std::optional<PlacingOrder> best = search.best()) {
-                ExactResult better;
-                better.outcome = ExactOutcome::Found;
-                better.placingOrder = *best;
-                result.found = exactListing(better, *tables, loads);
-            }
+            if (const std::optional<PlacingOrder> best = search.best())
+                result.found = exactListing(*best, *tables, loads);
             result.bound = search.lowerBound();
         } else if (tables) {
             result.bound = fewestLowerBound(tables->volumes, tables->containers);

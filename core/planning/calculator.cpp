@@ -185,6 +185,18 @@ void TCalculator::CalculateNow() {
     SearchOutcome found;
     QString noAssignment;
     std::optional<std::int32_t> bound;  // fewest containers needed, where known
+    // Between waits: the busy look once the search has run a while, and the
+    // tables again; true when they have changed.
+    const auto tablesChanged = [&] {
+        if (busyPending_) {
+            handOver([this] { showBusySteps(); });
+            busyPending_ = false;
+        }
+        source.refresh();
+        if (source.version() == published) return false;
+        published = source.version();
+        return true;
+    };
     for (;;) {
         PlanRace race(L, C, source.loads(), source.containers(), fs_, seed_,
                       {.stopFlag = &StopRequested, .exact = ExactSearchOn.load()});
@@ -195,15 +207,7 @@ void TCalculator::CalculateNow() {
                 race.stop();
                 continue;
             }
-            if (busyPending_) {
-                handOver([this] { showBusySteps(); });
-                busyPending_ = false;
-            }
-            source.refresh();
-            if (source.version() != published) {
-                published = source.version();
-                race.setTables(source.loads(), source.containers());
-            }
+            if (tablesChanged()) race.setTables(source.loads(), source.containers());
             race.poll();
         }
         // An assignment the exact search found is listed as a successful
@@ -230,27 +234,14 @@ void TCalculator::CalculateNow() {
                              .solver = ExactSearchOn.load()});
         search.start();
         bool edited = false;
-        while (!search.wait(std::chrono::milliseconds(10))) {
+        while (!edited && !search.wait(std::chrono::milliseconds(10))) {
             if (aborting()) throw Aborted{};  // the search stops and waits for its threads
-            if (busyPending_) {
-                handOver([this] { showBusySteps(); });
-                busyPending_ = false;
-            }
-            source.refresh();
-            if (source.version() != published) {
-                // The plans are of tables that are gone.
-                published = source.version();
-                edited = true;
-                break;
-            }
+            edited = tablesChanged();         // its plans are of tables that are gone
         }
         if (edited) continue;
         if (const std::optional<PlacingOrder> best = search.best()) {
-            ExactResult better;
-            better.outcome = ExactOutcome::Found;
-            better.placingOrder = *best;
             const std::int64_t attempts = found.attempts;
-            found = exactListing(better, *tables, source.loads());
+            found = exactListing(*best, *tables, source.loads());
             found.attempts = attempts;
         }
         bound = search.lowerBound();

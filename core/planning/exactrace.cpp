@@ -44,6 +44,10 @@ std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const G
 }
 
 SearchOutcome exactListing(const ExactResult& result, const ExactTables& tables, const GridCells& loads) {
+    return exactListing(result.placingOrder, tables, loads);
+}
+
+SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& tables, const GridCells& loads) {
     SearchOutcome out;
     const std::int32_t L = std::int32_t(tables.volumes.size());
     out.containers.resize(qsizetype(tables.containers.size()));
@@ -52,8 +56,8 @@ SearchOutcome exactListing(const ExactResult& result, const ExactTables& tables,
         box.MaxVolume = tables.containers[c].volumeLimit;
         box.MaxBlocks = tables.containers[c].loadLimit;
         box.CBlocks.resize(std::min(box.MaxBlocks, L));
-        if (c >= result.placingOrder.size()) continue;
-        for (std::int32_t b : result.placingOrder[c]) {
+        if (c >= placingOrder.size()) continue;
+        for (std::int32_t b : placingOrder[c]) {
             const double v = tables.volumes[size_t(b)];
             box.CBlocks[box.TotalBlocks] = TCBlock{loads.at(tables::kBlockName, b + 1), v};
             ++box.TotalBlocks;

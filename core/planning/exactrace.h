@@ -47,6 +47,8 @@ std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const G
 // `loads` (the copy the search ran on), totals summed as the program sums
 // them, and the load numbers (1-based) container by container.
 SearchOutcome exactListing(const ExactResult& result, const ExactTables& tables, const GridCells& loads);
+// The same of a verified assignment in placing order (fewest containers).
+SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& tables, const GridCells& loads);
 
 // The one-sentence reason of an Impossible result, translated; the load it
 // names is read from `loads`.

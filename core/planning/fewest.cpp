@@ -233,19 +233,33 @@ public:
             if (high == out.end() || tight(*high) <= tight(*low)) break;
             std::swap(*low, *high);
         }
-        if (!holds(in, 0)) return std::nullopt;
+        if (!holds(in)) return std::nullopt;
 
         // Exchanges for cheaper containers.
         static constexpr double kSpare[] = {0, 0.002, 0.01, 0.03, 0.1, 0.3};
         const double spare = double(u_.total) * kSpare[size_t(tried) % std::size(kSpare)];
         std::sort(out.begin(), out.end(), [&](std::int32_t a, std::int32_t b) { return raw(a) < raw(b); });
         std::sort(in.begin(), in.end(), [&](std::int32_t a, std::int32_t b) { return raw(a) > raw(b); });
+        // The set's sums, kept up to date exchange by exchange.
+        std::int64_t taken = count(in);
+        long double held = 0;
+        std::int32_t large = 0;  // members that take the largest load
+        for (std::int32_t c : in) {
+            held += std::max(0.0, w(c));
+            large += takesLargest(c);
+        }
         for (std::int32_t& member : in) {
             for (std::int32_t& outsider : out) {
                 if (raw(outsider) >= raw(member)) break;
+                const std::int64_t t2 = taken - tight(member) + tight(outsider);
+                const long double h2 = held - std::max(0.0, w(member)) + std::max(0.0, w(outsider));
+                const std::int32_t l2 = large - takesLargest(member) + takesLargest(outsider);
+                if (t2 < n_ || (!u_.negative && (h2 < u_.total + spare || l2 == 0))) continue;
+                taken = t2;
+                held = h2;
+                large = l2;
                 std::swap(member, outsider);
-                if (holds(in, spare)) break;
-                std::swap(member, outsider);
+                break;
             }
         }
         double sum = 0;
@@ -264,7 +278,7 @@ public:
         for (size_t i = 0; i < used.size(); ++i) {
             std::vector<std::int32_t> rest(used);
             rest.erase(rest.begin() + std::ptrdiff_t(i));
-            if (holds(rest, 0)) return rest;
+            if (holds(rest)) return rest;
         }
         return std::nullopt;
     }
@@ -272,24 +286,25 @@ public:
 private:
     double w(std::int32_t c) const { return u_.room[size_t(c)]; }
     double raw(std::int32_t c) const { return containers_[size_t(c)].volumeLimit; }
+    bool takesLargest(std::int32_t c) const { return u_.widened[size_t(c)] >= u_.largest; }
     std::int64_t tight(std::int32_t c) const { return u_.tight[size_t(c)]; }
     std::int64_t count(const std::vector<std::int32_t>& set) const {
         std::int64_t s = 0;
         for (std::int32_t c : set) s += tight(c);
         return s;
     }
-    // The set takes every load by number and, with `spare` left over, by
-    // volume, and its largest container takes the largest load.
-    bool holds(const std::vector<std::int32_t>& set, double spare) const {
+    // The set takes every load by number and by volume, and one of its
+    // containers takes the largest load.
+    bool holds(const std::vector<std::int32_t>& set) const {
         if (count(set) < n_) return false;
         if (u_.negative) return true;
         long double room = 0;
-        double widest = -INFINITY;
+        bool largest = false;
         for (std::int32_t c : set) {
             room += std::max(0.0, w(c));
-            widest = std::max(widest, u_.widened[size_t(c)]);
+            largest = largest || takesLargest(c);
         }
-        return room >= u_.total + spare && widest >= u_.largest;
+        return room >= u_.total && largest;
     }
 
     const std::vector<ExactContainer>& containers_;
@@ -310,7 +325,6 @@ FewestSearch::~FewestSearch() {
 void FewestSearch::start() {
     bound_.store(fewestLowerBound(volumes_, containers_));
     std::lock_guard<std::mutex> lock(mutex_);
-    started_ = true;
     lastImprovement_ = std::chrono::steady_clock::now();
     if (best_.used <= bound_.load()) {
         end(Ending::Proven);
@@ -453,7 +467,6 @@ void FewestSearch::improve() {
         if (options_.stopFlag) finder.stopFlags.push_back(options_.stopFlag);
         finder.until = std::chrono::steady_clock::now() + slice[size_t(t)];
         const FinderResult found = findAssignment(volumes_, containers_, finder);
-        tries_.fetch_add(1);
         if (found.found && offer(found.placingOrder)) {
             std::fill(slice.begin(), slice.end(), kFirstSlice);
             std::fill(failed.begin(), failed.end(), 0);

@@ -105,8 +105,6 @@ public:
     std::optional<PlacingOrder> best() const;
     // The measure of the best assignment: the bar until one beats it.
     FewestMeasure bestMeasure() const;
-    // Finder runs made (benchmarks).
-    std::int64_t tries() const { return tries_.load(); }
 
 private:
     void improve();
@@ -121,7 +119,6 @@ private:
     const Options options_;
     std::atomic<std::int32_t> bound_{0};
     std::atomic<bool> cancel_{false};
-    std::atomic<std::int64_t> tries_{0};
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -129,7 +126,6 @@ private:
     std::optional<PlacingOrder> bestOrder_;
     std::chrono::steady_clock::time_point lastImprovement_;
     Ending ending_ = Ending::Running;
-    bool started_ = false;
 
     std::thread improver_, prover_;
 };

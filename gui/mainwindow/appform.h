@@ -101,8 +101,6 @@ public:
     void About1Click();
     void ExactSearch1Click();
     void FewestContainers1Click();
-    // A switch of the Help menu: its flag and its [Settings] key, stored at once.
-    void storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key);
     void UpdateNotifications1Click();
     void TimerCheckerTimer();
     void S1SetEditText(int ACol, int ARow, const QString& Value);
@@ -133,6 +131,8 @@ protected:
 private:
     // Sets the results list's columns for its width (and the language).
     void fitResultColumns();
+    // A switch of the Help menu: its flag and its [Settings] key, stored at once.
+    void storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key);
 
     // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
