@@ -342,7 +342,9 @@ private slots:
         QPushButton* button = part<QPushButton>(form, "Button1");
         button->click();
         QTRY_COMPARE(button->text(), QStringLiteral("STOP"));
-        QTest::qWait(300);
+        // The worker records the random search's time as it ends, right
+        // before the fewest-containers search (5 s on this table) begins.
+        QTRY_VERIFY(form.calculator() && form.calculator()->searchNanoseconds() > 0);
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         const QStringList used = checkedContainers(form, gapBoxes());
