@@ -44,26 +44,23 @@ std::int32_t fewestToReach(std::vector<T> values, S need) {
     return sum >= need ? std::int32_t(values.size()) : std::int32_t(values.size()) + 1;
 }
 
-// The containers that can take a load at all.
-struct Usable {
-    std::vector<std::int32_t> index;  // table positions
-    std::vector<double> widened;      // per container of the table
-    std::vector<std::int32_t> tight;  // per container of the table
+}  // namespace
+
+// What the bound, the picker and the prover read of a table, worked out once.
+struct FewestUsable {
+    ExactLimits limits;               // per container of the table
+    std::vector<std::int32_t> index;  // the containers that can take a load at all, table positions
     // Per container of the table: the most volume it can hold, its widened
     // limit or, where less, the volume of as many of the largest loads as
     // it can take.
     std::vector<double> room;
-    bool negative = false;
     long double total = 0;  // the loads' volume
     double largest = -INFINITY;
 
-    Usable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
-        const ExactLimits limits = exactLimits(volumes, containers);
-        widened = limits.widened;
-        tight = limits.tightLimit;
-        negative = limits.negative;
+    FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
+        : limits(exactLimits(volumes, containers)) {
         for (size_t c = 0; c < containers.size(); ++c)
-            if (tight[c] > 0) index.push_back(std::int32_t(c));
+            if (limits.tightLimit[c] > 0) index.push_back(std::int32_t(c));
         for (double v : volumes) {
             total += v;
             largest = std::max(largest, v);
@@ -72,22 +69,24 @@ struct Usable {
         std::sort(descending.begin(), descending.end(), std::greater<double>());
         std::vector<long double> prefix(descending.size() + 1, 0);
         for (size_t i = 0; i < descending.size(); ++i) prefix[i + 1] = prefix[i] + descending[i];
-        room = widened;
-        if (!negative)
+        room = limits.widened;
+        if (!limits.negative)
             for (size_t c = 0; c < containers.size(); ++c) {
                 // A hair above the exact sum, which the program's rounded
                 // sums may pass.
-                const long double most = prefix[size_t(tight[c])] * (1 + 1e-9L);
+                const long double most = prefix[size_t(limits.tightLimit[c])] * (1 + 1e-9L);
                 if (most < room[c]) room[c] = double(most);
             }
     }
 };
 
+namespace {
+
 // No t containers take both the loads' volume and their number: the largest
-// room (see Usable) over sets of t containers whose tightened load limits
+// room (see FewestUsable) over sets of t containers whose tightened load limits
 // add up to every load stays below the total. Returns the first t (from
 // `from`) for which some set does, or the last count covered plus one.
-std::int32_t jointBound(const Usable& u, std::int32_t n, std::int32_t from) {
+std::int32_t jointBound(const FewestUsable& u, std::int32_t n, std::int32_t from) {
     const std::int64_t k = std::int64_t(u.index.size());
     if (k == 0) return from;
     const std::int64_t counts = std::int64_t(n) + 1;
@@ -99,7 +98,7 @@ std::int32_t jointBound(const Usable& u, std::int32_t n, std::int32_t from) {
     std::vector<double> best(size_t((most + 1) * counts), kNone);
     best[0] = 0;
     for (std::int32_t c : u.index) {
-        const std::int64_t take = std::min<std::int64_t>(u.tight[size_t(c)], n);
+        const std::int64_t take = std::min<std::int64_t>(u.limits.tightLimit[size_t(c)], n);
         const double w = u.room[size_t(c)];
         for (std::int64_t chosen = most - 1; chosen >= 0; --chosen)
             for (std::int64_t s = n; s >= 0; --s) {
@@ -116,18 +115,20 @@ std::int32_t jointBound(const Usable& u, std::int32_t n, std::int32_t from) {
 
 }  // namespace
 
-std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
+namespace {
+
+std::int32_t lowerBoundOf(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                          const FewestUsable& u) {
     const std::int32_t n = std::int32_t(volumes.size());
     const std::int32_t m = std::int32_t(containers.size());
     if (n == 0) return 0;
-    if (exactBoundsProof(volumes, containers)) return m + 1;
-    const Usable u(volumes, containers);
+    if (exactBoundsProof(volumes, containers, u.limits)) return m + 1;
     const std::int32_t k = std::int32_t(u.index.size());
 
     std::vector<std::int64_t> tight;
-    for (std::int32_t c : u.index) tight.push_back(u.tight[size_t(c)]);
+    for (std::int32_t c : u.index) tight.push_back(u.limits.tightLimit[size_t(c)]);
     std::int32_t bound = fewestToReach(tight, std::int64_t(n));
-    if (u.negative) return std::max(bound, 1);  // volume proves nothing where loads may cancel out
+    if (u.limits.negative) return std::max(bound, 1);  // volume proves nothing where loads may cancel out
 
     std::vector<long double> room;
     for (std::int32_t c : u.index) room.push_back(std::max(0.0, u.room[size_t(c)]));
@@ -169,6 +170,12 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vec
     return std::max(bound, jointBound(u, n, bound));
 }
 
+}  // namespace
+
+std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
+    return lowerBoundOf(volumes, containers, FewestUsable(volumes, containers));
+}
+
 FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder) {
     FewestMeasure m;
     for (size_t c = 0; c < placingOrder.size() && c < containers.size(); ++c)
@@ -205,8 +212,9 @@ namespace {
 // a total volume limit as a few greedy exchanges give.
 class SubsetPicker {
 public:
-    SubsetPicker(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
-        : containers_(containers), u_(volumes, containers), n_(std::int64_t(volumes.size())) {}
+    SubsetPicker(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                 const FewestUsable& usable)
+        : containers_(containers), u_(usable), n_(std::int64_t(volumes.size())) {}
 
     // A set of t containers whose volume limits add up to less than
     // `limitBelow`, or nothing when the exchanges find none. The first try
@@ -254,7 +262,7 @@ public:
                 const std::int64_t t2 = taken - tight(member) + tight(outsider);
                 const long double h2 = held - std::max(0.0, w(member)) + std::max(0.0, w(outsider));
                 const std::int32_t l2 = large - takesLargest(member) + takesLargest(outsider);
-                if (t2 < n_ || (!u_.negative && (h2 < u_.total + spare || l2 == 0))) continue;
+                if (t2 < n_ || (!u_.limits.negative && (h2 < u_.total + spare || l2 == 0))) continue;
                 taken = t2;
                 held = h2;
                 large = l2;
@@ -286,8 +294,8 @@ public:
 private:
     double w(std::int32_t c) const { return u_.room[size_t(c)]; }
     double raw(std::int32_t c) const { return containers_[size_t(c)].volumeLimit; }
-    bool takesLargest(std::int32_t c) const { return u_.widened[size_t(c)] >= u_.largest; }
-    std::int64_t tight(std::int32_t c) const { return u_.tight[size_t(c)]; }
+    bool takesLargest(std::int32_t c) const { return u_.limits.widened[size_t(c)] >= u_.largest; }
+    std::int64_t tight(std::int32_t c) const { return u_.limits.tightLimit[size_t(c)]; }
     std::int64_t count(const std::vector<std::int32_t>& set) const {
         std::int64_t s = 0;
         for (std::int32_t c : set) s += tight(c);
@@ -297,7 +305,7 @@ private:
     // containers takes the largest load.
     bool holds(const std::vector<std::int32_t>& set) const {
         if (count(set) < n_) return false;
-        if (u_.negative) return true;
+        if (u_.limits.negative) return true;
         long double room = 0;
         bool largest = false;
         for (std::int32_t c : set) {
@@ -308,7 +316,7 @@ private:
     }
 
     const std::vector<ExactContainer>& containers_;
-    const Usable u_;
+    const FewestUsable& u_;
     const std::int64_t n_;
 };
 
@@ -323,7 +331,8 @@ FewestSearch::~FewestSearch() {
 }
 
 void FewestSearch::start() {
-    bound_.store(fewestLowerBound(volumes_, containers_));
+    usable_ = std::make_unique<const FewestUsable>(volumes_, containers_);
+    bound_.store(lowerBoundOf(volumes_, containers_, *usable_));
     std::lock_guard<std::mutex> lock(mutex_);
     lastImprovement_ = std::chrono::steady_clock::now();
     if (best_.used <= bound_.load()) {
@@ -407,7 +416,7 @@ bool FewestSearch::offer(const PlacingOrder& placingOrder) {
 void FewestSearch::improve() {
     if (options_.lowPriority) lowerThisThreadsPriority();
     std::mt19937_64 random(options_.seed);
-    const SubsetPicker picker(volumes_, containers_);
+    const SubsetPicker picker(volumes_, containers_, *usable_);
     // Per count: the finder's time for its next try there, and the tries
     // there that failed since the last improvement.
     std::vector<std::chrono::milliseconds> slice(containers_.size() + 1, kFirstSlice);
@@ -415,7 +424,6 @@ void FewestSearch::improve() {
     const double noLimit = std::numeric_limits<double>::infinity();
     for (std::int64_t round = 0, idle = 0; !cancel_.load(); ++round) {
         const FewestMeasure best = bestMeasure();
-        const std::optional<PlacingOrder> bestOrder = this->best();
         const std::int32_t bound = bound_.load();
         // In turn: the bound itself, halfway between it and the best (far
         // apart after a first assignment that spreads the loads), one
@@ -440,7 +448,8 @@ void FewestSearch::improve() {
                 }
                 [[fallthrough]];
             case 2:
-                if (bestOrder && random() % 2) set = picker.dropOne(*bestOrder, random);
+                if (const std::optional<PlacingOrder> bestOrder = this->best(); bestOrder && random() % 2)
+                    set = picker.dropOne(*bestOrder, random);
                 if (!set) set = picker.pick(t, noLimit, failed[size_t(t)], random);
                 break;
             default:
@@ -481,7 +490,7 @@ void FewestSearch::prove() {
     // Only where every container that can take a load is alike: then any t
     // of them stand for all sets of t, and the exact search over t decides
     // whether t suffice.
-    const Usable u(volumes_, containers_);
+    const FewestUsable& u = *usable_;
     if (u.index.empty()) return;
     const ExactContainer kind = containers_[size_t(u.index[0])];
     for (std::int32_t c : u.index)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -54,6 +55,8 @@ struct FewestMeasure {
 FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder);
 // The same of a listed attempt.
 FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers);
+
+struct FewestUsable;  // fewest.cpp
 
 // The search. Given a table and the measure of an assignment already found
 // (the bar to beat), it looks for better ones on a thread of its own: the
@@ -116,6 +119,8 @@ private:
 
     const std::vector<double> volumes_;
     const std::vector<ExactContainer> containers_;
+    // The table worked out once by start(), read by both threads.
+    std::unique_ptr<const FewestUsable> usable_;
     const Options options_;
     std::atomic<std::int32_t> bound_{0};
     std::atomic<bool> cancel_{false};

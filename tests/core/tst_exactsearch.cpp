@@ -15,6 +15,7 @@
 #include "core/planning/fitfinder.h"
 #include "core/planning/searchkernel.h"
 #include "core/planning/tables.h"
+#include "support/plantedtable.h"
 
 using Volumes = std::vector<double>;
 using Containers = std::vector<ExactContainer>;
@@ -64,30 +65,14 @@ void planted(int loads, int containers, double spare, unsigned seed, Volumes& vo
     std::shuffle(volumes.begin(), volumes.end(), gen);
 }
 
-// Like planted, with `extra` spare loads in each load limit; extra < 0: each
-// load falls into a container at random and the load limit is the number
-// planted there (many of 0 or 1).
+// A planted table (plantTable) with `extra` spare loads in each load limit;
+// extra < 0: each load falls into a container at random and the load limit
+// is the number planted there (many of 0 or 1).
 void plantedAt(int loads, int containers, double spare, int extra, unsigned seed, Volumes& volumes,
                Containers& boxes) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> limit(900, 1100), weight(0.5, 1.5);
-    std::vector<int> counts(static_cast<size_t>(containers), loads / containers);
-    if (extra < 0) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (int i = 0; i < loads; ++i) ++counts[gen() % unsigned(containers)];
-    } else {
-        for (int c = 0; c < loads % containers; ++c) ++counts[size_t(c)];
-    }
-    for (int c = 0; c < containers; ++c) {
-        const int count = counts[size_t(c)];
-        const ExactContainer k{std::round(limit(gen)), count + std::max(extra, 0)};
-        boxes.push_back(k);
-        std::vector<double> w(static_cast<size_t>(count));
-        double sum = 0;
-        for (double& x : w) sum += (x = weight(gen));
-        for (double x : w) volumes.push_back(std::floor(x / sum * k.volumeLimit * (1 - spare) * 1000) / 1000);
-    }
-    std::shuffle(volumes.begin(), volumes.end(), gen);
+    const PlantedTable t = plantTable(loads, containers, spare, extra, seed);
+    volumes = t.volumes;
+    for (size_t c = 0; c < t.limits.size(); ++c) boxes.push_back({t.limits[c], t.loadLimits[c]});
 }
 
 // Whole-number volumes only: tries every container for every load.
