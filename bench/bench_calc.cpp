@@ -23,11 +23,11 @@
 #include <random>
 #include <vector>
 
-#include "core/planning/calculator.h"
-#include "core/planning/searchkernel.h"
+#include "core/engine/calculation.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
+#include "support/drawbydraw.h"
 #include "support/formparts.h"
 #include "support/plantedtable.h"
 #include "support/recordinguserio.h"
@@ -93,7 +93,7 @@ int speed(int runs) {
         // A user's click comes to a window that has painted the last result:
         // let it settle, as it would between two clicks.
         settle();
-        TCalculator::fixNextSeed(seed);
+        Calculation::fixNextSeed(seed);
         std::int64_t attempts = 0;
         qint64 successAt = -1;
         QEventLoop loop;
@@ -104,12 +104,13 @@ int speed(int runs) {
         const auto c2 = QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
         t.restart();
         part<QPushButton>(form, "Button1")->click();
-        TCalculator* calc = form.calculator();
-        QObject::connect(calc, &QThread::finished, [&] {
+        Calculation* calc = form.calculation();
+        const auto c3 = QObject::connect(calc, &Calculation::finished, [&] {
             attempts = calc->attemptsMade();
             searchMs.push_back(double(calc->searchNanoseconds()) / 1e6);
         });
         loop.exec();
+        QObject::disconnect(c3);
         QObject::disconnect(c1);
         QObject::disconnect(c2);
         windowMs.push_back(double(successAt) / 1e6);
@@ -144,7 +145,8 @@ void fillPlanted(TAppForm& form, int loads, int containers, double spare, int ex
     const PlantedTable t = plantTable(loads, containers, spare, extra, seed);
     Boxes boxes;
     for (size_t c = 0; c < t.limits.size(); ++c)
-        boxes.append({QString("C%1").arg(c + 1), QString::number(t.limits[c]), QString::number(t.loadLimits[c])});
+        boxes.append(
+            {QString("C%1").arg(c + 1), QString::number(t.limits[c]), QString::number(t.loadLimits[c])});
     Loads rows;
     for (size_t i = 0; i < t.volumes.size(); ++i)
         rows.append({QString("L%1").arg(i + 1), QString::number(t.volumes[i], 'f', 3)});
@@ -158,7 +160,7 @@ int planted(int runs) {
         if (!qEnvironmentVariableIsSet("BENCH_HIDDEN")) form.show();
         fillPlanted(form, 200, 10, 0.01, 2, 1 + std::uint64_t(i));
         settle();
-        TCalculator::fixNextSeed(2000 + std::uint64_t(i));
+        Calculation::fixNextSeed(2000 + std::uint64_t(i));
         QElapsedTimer t;
         qint64 successAt = -1;
         QEventLoop loop;
@@ -211,7 +213,7 @@ std::int64_t stopCalculation(TAppForm& form) {
         std::fprintf(stderr, "the calculation ended before it was stopped\n");
         return -1;
     }
-    const std::int64_t attempts = form.calculator()->attemptsMade();
+    const std::int64_t attempts = form.calculation()->attemptsMade();
     part<QPushButton>(form, "Button1")->click();
     waitUntil([&] { return !form.calculationActive(); });
     return attempts;
@@ -324,8 +326,8 @@ public:
         timespec cpu0{}, cpu1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
         const int type = event->type();
-        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
-                                receiver->objectName().toUtf8();
+        const QByteArray name =
+            receiver->metaObject()->className() + QByteArray(" ") + receiver->objectName().toUtf8();
         const bool result = QApplication::notify(receiver, event);
         const qint64 us = t.nsecsElapsed() / 1000;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);

@@ -17,15 +17,14 @@
 #include <functional>
 #include <string>
 
-#include "core/planning/gridcells.h"
-#include "core/planning/results.h"
+#include "bench/support/timing.h"
 #include "core/startup.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/results.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
-
-#include "bench/timing.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/planning/exactsearch.h"
-#include "core/planning/fitfinder.h"
+#include "core/engine/exactsearch.h"
+#include "core/engine/fitfinder.h"
 #include "support/plantedtable.h"
 
 namespace {
@@ -88,7 +88,7 @@ Timed timedSearch(const Table& t, const ExactOptions& options) {
     QElapsedTimer timer;
     timer.start();
     Timed out;
-    out.result = exactSearch(t.volumes, t.containers, nullptr, options);
+    out.result = exactSearch(t.volumes, t.containers, {}, options);
     out.ms = double(timer.nsecsElapsed()) / 1e6;
     if (out.result.outcome == ExactOutcome::Found &&
         !verifyPlacement(t.volumes, t.containers, out.result.placingOrder)) {
@@ -247,19 +247,19 @@ void cancelLatency() {
     const Table t = planted(999, 999, 0.0, -1, 1);
     std::printf("cancel on 999 x 999, no spare volume, limit = planted\n");
     for (double after : {0.01, 0.1, 0.5, 2.0}) {
-        std::atomic<bool> cancel{false};
+        std::stop_source cancel;
         std::atomic<qint64> returnedAt{-1};
         ExactResult r;
         QElapsedTimer timer;
         timer.start();
         std::thread search([&] {
-            r = exactSearch(t.volumes, t.containers, &cancel);
+            r = exactSearch(t.volumes, t.containers, cancel.get_token());
             returnedAt = timer.nsecsElapsed();
         });
         while (timer.nsecsElapsed() < qint64(after * 1e9) && returnedAt < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const qint64 setAt = timer.nsecsElapsed();
-        cancel = true;
+        cancel.request_stop();
         search.join();
         if (returnedAt < setAt)
             std::printf("  cancel after %.2f s: the search had already ended (%s)\n", after,

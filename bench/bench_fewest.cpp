@@ -23,12 +23,12 @@
 #include <QTemporaryDir>
 #include <QVector>
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
-#include "core/planning/fewest.h"
+#include "core/engine/fewestsearch.h"
 #include "support/plantedtable.h"
 
 namespace {
@@ -47,11 +47,13 @@ QByteArray csvOf(const PlantedTable& t, bool loads) {
     QByteArray out;
     if (loads) {
         for (size_t i = 0; i < t.volumes.size(); ++i)
-            out += "L" + QByteArray::number(qulonglong(i + 1)) + ",,,," + QByteArray::number(t.volumes[i], 'g', 17) + "\n";
+            out += "L" + QByteArray::number(qulonglong(i + 1)) + ",,,," +
+                   QByteArray::number(t.volumes[i], 'g', 17) + "\n";
     } else {
         for (size_t c = 0; c < t.limits.size(); ++c)
-            out += "K" + QByteArray::number(qulonglong(c + 1)) + "," + QByteArray::number(t.limits[c], 'g', 17) + "," +
-                   QByteArray::number(t.loadLimits[c]) + "\n";
+            out += "K" + QByteArray::number(qulonglong(c + 1)) + "," +
+                   QByteArray::number(t.limits[c], 'g', 17) + "," + QByteArray::number(t.loadLimits[c]) +
+                   "\n";
     }
     return out;
 }
@@ -62,13 +64,15 @@ int main(int argc, char** argv) {
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const Size sizes[] = {{200, 10, 0.01}, {500, 20, 0.005}, {999, 50, 0.01}, {999, 50, 0.005}};
     QTemporaryDir dir;
-    std::printf("%-26s %-28s %-28s\n", "table (2k containers)", "search: count proven  ms", "loadrix-plan --fewest: ms");
+    std::printf("%-26s %-28s %-28s\n", "table (2k containers)", "search: count proven  ms",
+                "loadrix-plan --fewest: ms");
     for (const Size& size : sizes) {
         QVector<double> searchMs, planMs;
         QVector<int> counts;
         int proven = 0, planProven = 0, checked = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
-            const PlantedTable t = plantFewestTable(size.loads, size.k, 2 * size.k, size.spare, std::uint64_t(seed));
+            const PlantedTable t =
+                plantFewestTable(size.loads, size.k, 2 * size.k, size.spare, std::uint64_t(seed));
             std::vector<ExactContainer> containers;
             FewestMeasure all;
             for (size_t c = 0; c < t.limits.size(); ++c) {
@@ -87,7 +91,8 @@ int main(int argc, char** argv) {
             proven += search.ending() == FewestSearch::Ending::Proven;
             if (const auto best = search.best()) checked += verifyPlacement(t.volumes, containers, *best);
 
-            const QString loads = dir.filePath(QStringLiteral("loads.csv")), boxes = dir.filePath(QStringLiteral("boxes.csv"));
+            const QString loads = dir.filePath(QStringLiteral("loads.csv")),
+                          boxes = dir.filePath(QStringLiteral("boxes.csv"));
             QFile l(loads), b(boxes);
             if (!l.open(QIODevice::WriteOnly) || !b.open(QIODevice::WriteOnly)) return 1;
             l.write(csvOf(t, true));
@@ -96,9 +101,10 @@ int main(int argc, char** argv) {
             b.close();
             QProcess plan;
             clock.restart();
-            plan.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
-                       {loads, boxes, QStringLiteral("--fewest"), QStringLiteral("--seed"), QString::number(seed),
-                        QStringLiteral("-o"), dir.filePath(QStringLiteral("plan.csv"))});
+            plan.start(
+                QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
+                {loads, boxes, QStringLiteral("--fewest"), QStringLiteral("--seed"), QString::number(seed),
+                 QStringLiteral("-o"), dir.filePath(QStringLiteral("plan.csv"))});
             plan.waitForFinished(-1);
             planMs.append(double(clock.nsecsElapsed()) / 1e6);
             const QString said = QString::fromLocal8Bit(plan.readAllStandardError()).trimmed();
@@ -109,8 +115,9 @@ int main(int argc, char** argv) {
         std::sort(counts.begin(), counts.end());
         char name[64], search[64], cli[64];
         std::snprintf(name, sizeof name, "%d loads, k = %d, %.1f %%", size.loads, size.k, size.spare * 100);
-        std::snprintf(search, sizeof search, "%3d-%-3d %d/%d  %7.1f (max %.1f)", counts.front(), counts.back(), proven,
-                      seeds, median(searchMs), *std::max_element(searchMs.begin(), searchMs.end()));
+        std::snprintf(search, sizeof search, "%3d-%-3d %d/%d  %7.1f (max %.1f)", counts.front(),
+                      counts.back(), proven, seeds, median(searchMs),
+                      *std::max_element(searchMs.begin(), searchMs.end()));
         std::snprintf(cli, sizeof cli, "%d/%d k proven  %7.1f (max %.1f)", planProven, seeds, median(planMs),
                       *std::max_element(planMs.begin(), planMs.end()));
         std::printf("%-26s %-28s %s%s\n", name, search, cli, checked == seeds ? "" : "   PLAN NOT CHECKED");
@@ -138,8 +145,9 @@ int main(int argc, char** argv) {
         while (!search.wait(std::chrono::milliseconds(1))) {
         }
         const auto best = search.best();
-        std::printf("seed %-21d %-10d %-10d %-8s %.1f%s\n", seed, search.bestMeasure().used, search.lowerBound(),
-                    search.ending() == FewestSearch::Ending::Proven ? "yes" : "no", double(clock.nsecsElapsed()) / 1e6,
+        std::printf("seed %-21d %-10d %-10d %-8s %.1f%s\n", seed, search.bestMeasure().used,
+                    search.lowerBound(), search.ending() == FewestSearch::Ending::Proven ? "yes" : "no",
+                    double(clock.nsecsElapsed()) / 1e6,
                     best && verifyPlacement(volumes, containers, *best) ? "" : "   PLAN NOT CHECKED");
     }
     return 0;

@@ -12,11 +12,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/planning/tables.h"
+#include "bench/support/timing.h"
 #include "core/report/loadinglist.h"
+#include "core/tables/tables.h"
 #include "gui/report/reportcommands.h"
-
-#include "bench/timing.h"
 
 namespace {
 

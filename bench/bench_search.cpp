@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/planning/searchkernel.h"
-#include "core/planning/searchpool.h"
-#include "core/planning/searchsampler.h"
-#include "core/planning/tables.h"
+#include "core/engine/searchpool.h"
+#include "core/engine/searchsampler.h"
+#include "core/tables/tables.h"
+#include "support/drawbydraw.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -116,7 +116,8 @@ Rate pool(const Tables& t, int searchers, bool low, double limit) {
     const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto t0 = Clock::now();
     SearchPool p(t.L, t.C, t.s1, t.s2, plat::FormatSettings{}, 42,
-                 {.searchers = searchers, .lowPriority = low});
+                 {.searchers = searchers,
+                  .priority = low ? engine::ThreadPriority::Background : engine::ThreadPriority::Normal});
     p.start();
     p.wait(std::chrono::milliseconds(std::int64_t(limit * 1000)));
     p.stop();
@@ -168,7 +169,8 @@ void timeToSuccess(const Tables& t, int runs, bool low) {
 
         cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         t0 = Clock::now();
-        SearchPool p(t.L, t.C, t.s1, t.s2, plat::FormatSettings{}, seed, {.lowPriority = low});
+        SearchPool p(t.L, t.C, t.s1, t.s2, plat::FormatSettings{}, seed,
+                     {.priority = low ? engine::ThreadPriority::Background : engine::ThreadPriority::Normal});
         p.start();
         const SearchOutcome out = p.outcome();
         poolMs.push_back(seconds(Clock::now() - t0) * 1e3);

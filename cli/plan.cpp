@@ -1,4 +1,6 @@
 // loadrix-plan: the planner from the command line, on the core alone.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,33 +13,27 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "cli/planoptions.h"
+#include "core/engine/exactreasons.h"
+#include "core/engine/listing.h"
+#include "core/engine/planner.h"
+#include "core/engine/searchrandom.h"
 #include "core/exchange/csv.h"
 #include "core/exchange/tablefile.h"
-#include "core/planning/checks.h"
-#include "core/planning/exactrace.h"
-#include "core/planning/fewest.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/listing.h"
-#include "core/planning/planrace.h"
-#include "core/planning/searchkernel.h"
-#include "core/planning/tables.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 #include "core/platform/savefile.h"
 #include "core/platform/textfile.h"
 #include "core/report/loadinglist.h"
 #include "core/startup.h"
+#include "core/tables/checks.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/tables.h"
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
 
 void say(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -80,11 +76,44 @@ GridCells readTable(const QString& path, int columns, QChar separator, QList<qsi
     return cells;
 }
 
+// Ctrl+C (or a polite kill) ends the search after the current attempt: the
+// two signals are blocked in every thread, and one thread of its own waits
+// for them and asks the planner to stop.
+class Interrupts {
+public:
+    // Before any other thread starts, so that all of them inherit the mask.
+    Interrupts() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        watcher_ = std::thread([this] {
+            int signal = 0;
+            while (sigwait(&signals_, &signal) == 0 && !done_.load()) stop_.request_stop();
+        });
+    }
+    ~Interrupts() {
+        done_.store(true);
+        pthread_kill(watcher_.native_handle(), SIGTERM);
+        watcher_.join();
+    }
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+
+    std::stop_token token() const { return stop_.get_token(); }
+
+private:
+    sigset_t signals_;
+    std::stop_source stop_;
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
 // The progress line on a terminal, rewritten in place.
-class Progress {
+class Progress : public planning::PlanObserver {
 public:
     Progress() : shown_(isatty(STDERR_FILENO) == 1) { clock_.start(); }
-    void update(std::int64_t attempts) {
+    void progress(std::int64_t attempts) override {
         if (!shown_ || clock_.elapsed() < next_) return;
         next_ = clock_.elapsed() + 200;
         say(QStringLiteral("\rCalculating all possibilities... %1 attempts, %2 s ")
@@ -101,24 +130,32 @@ private:
     qint64 next_ = 0;
 };
 
-// What a search ended with, as written out.
-struct PlanDocument {
-    QString status;  // success, stopped, none-in-time, impossible
-    QString reason;  // impossible: why
-    std::optional<SearchOutcome> found;
-    std::optional<std::int32_t> bound;  // the fewest containers any plan needs
-};
-
 // The plan as one JSON document for other programs: numbers as numbers (not
 // in the locale's format), names as written.
-QByteArray planJson(const PlanDocument& result, std::int32_t C, const GridCells& containers,
+QString statusWord(planning::PlanStatus status) {
+    switch (status) {
+        case planning::PlanStatus::Success:
+            return QStringLiteral("success");
+        case planning::PlanStatus::Impossible:
+            return QStringLiteral("impossible");
+        case planning::PlanStatus::NoneInTime:
+            return QStringLiteral("none-in-time");
+        case planning::PlanStatus::Stopped:
+        case planning::PlanStatus::Refused:
+            break;
+    }
+    return QStringLiteral("stopped");
+}
+
+QByteArray planJson(const planning::PlanOutcome& result, const GridCells& containers,
                     const plat::FormatSettings& fs) {
+    const std::int32_t C = result.containerCount;
     QJsonObject doc;
-    doc.insert(QStringLiteral("status"), result.status);
+    doc.insert(QStringLiteral("status"), statusWord(result.status));
     if (!result.reason.isEmpty()) doc.insert(QStringLiteral("reason"), result.reason);
-    if (result.found) {
+    if (result.status == planning::PlanStatus::Success) {
         QJsonArray used;
-        const QVector<TContainer>& boxes = result.found->containers;
+        const QVector<TContainer>& boxes = result.listing.containers;
         for (std::int32_t n = 1; n <= C && n <= std::int32_t(boxes.size()); ++n) {
             const TContainer& box = boxes[n - 1];
             if (box.TotalBlocks == 0) continue;
@@ -128,7 +165,8 @@ QByteArray planJson(const PlanDocument& result, std::int32_t C, const GridCells&
                                          {QStringLiteral("volume"), box.CBlocks[s].Volume}});
             used.append(QJsonObject{
                 {QStringLiteral("name"), containers.at(tables::kContainerName, n)},
-                {QStringLiteral("volume_limit"), plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs)},
+                {QStringLiteral("volume_limit"),
+                 plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs)},
                 {QStringLiteral("load_limit"), plat::strToInt(containers.at(tables::kLoadLimit, n))},
                 {QStringLiteral("loaded_volume"), box.TotalVolume},
                 {QStringLiteral("load_count"), box.TotalBlocks},
@@ -142,7 +180,7 @@ QByteArray planJson(const PlanDocument& result, std::int32_t C, const GridCells&
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
-int run(const plan::Options& options) {
+int run(const plan::Options& options, std::stop_token stop) {
     const plat::FormatSettings fs = plat::systemFormatSettings();
     const QChar separator = fs.listSeparator;
 
@@ -155,108 +193,68 @@ int run(const plan::Options& options) {
     // it as 0 would write a plan that only looks like one.
     const planning::LimitError badVolume = planning::firstUnusableVolume(loads, fs);
     if (badVolume.row > 0)
-        throw BadInput{QStringLiteral("%1:%2: %3").arg(options.loadsPath,
-                                                       QString::number(loadLines.value(badVolume.row - 1)),
-                                                       badVolume.message)};
+        throw BadInput{QStringLiteral("%1:%2: %3")
+                           .arg(options.loadsPath, QString::number(loadLines.value(badVolume.row - 1)),
+                                badVolume.message)};
 
-    const QString refusal = planning::refusalFor(loads, containers, fs);
-    if (!refusal.isEmpty()) {
-        sayLine(refusal);
-        return plan::ExitNoPlan;
-    }
-    // A limit the search cannot read is a fault of the file, not of the plan.
-    const planning::LimitError bad = planning::firstUnreadableLimit(containers, fs);
-    if (bad.row > 0)
-        throw BadInput{QStringLiteral("%1:%2: %3").arg(options.containersPath,
-                                                       QString::number(containerLines.value(bad.row - 1)),
-                                                       bad.message)};
-
-    const auto L = std::int32_t(tables::entryCount(loads));
-    const auto C = std::int32_t(tables::entryCount(containers));
     // The window's search: attempts on every core, or on one searcher when a
     // seed is given, so that the run can be repeated exactly; the exact search
     // joins when they have not succeeded quickly, as in the window.
     Progress progress;
-    const QDeadlineTimer deadline(qint64(options.timeLimitSeconds * 1000.0));
-    PlanRace race(L, C, loads, containers, fs, options.seed ? *options.seed : RandomSource::freshSeed(),
-                  {.searchers = options.seed ? 1 : 0,
-                   .lowPriority = false,  // the planner is the job in the foreground
-                   .stopFlag = &interrupted,
-                   .exact = options.exact,
-                   .exactDelay = std::chrono::milliseconds(0),  // bounds, finder and attempts at once
-                   .boundsFirst = true,                         // nothing is listed after a proof
-                   .deadline = deadline});
-    race.start();
-    while (!race.waitForAttempts(std::chrono::milliseconds(50))) {
-        race.poll();
-        progress.update(race.attemptsStarted());
-    }
-    const PlanRace::Outcome outcome = race.finish();
-
-    PlanDocument result;
-    switch (outcome.decider) {
-        case PlanRace::Decider::CompleteAttempt:
-        case PlanRace::Decider::ExactFound:
-            result.status = QStringLiteral("success");
-            result.found = outcome.listing;
-            break;
-        case PlanRace::Decider::ExactImpossible:
-            result.status = QStringLiteral("impossible");
-            result.reason = race.reason();
-            break;
-        case PlanRace::Decider::Stopped:
-            result.status = QStringLiteral("stopped");
-            break;
-        case PlanRace::Decider::Deadline:
-            result.status = QStringLiteral("none-in-time");
-            break;
-    }
-    if (result.found) {
-        // The tables convert: every check above passed.
-        const std::optional<ExactTables> tables = exactTablesOf(L, C, loads, containers, fs);
-        if (tables && options.fewest && !interrupted.load()) {
-            FewestSearch search(tables->volumes, tables->containers, fewestMeasureOf(result.found->containers),
-                                {.seed = options.seed ? *options.seed : RandomSource::freshSeed(),
-                                 .stopFlag = &interrupted,
-                                 .deadline = deadline,
-                                 .solver = options.exact});
-            search.start();
-            while (!search.wait(std::chrono::milliseconds(50))) progress.update(race.attemptsStarted());
-            if (const std::optional<PlacingOrder> best = search.best())
-                result.found = exactListing(*best, *tables, loads);
-            result.bound = search.lowerBound();
-        } else if (tables) {
-            result.bound = fewestLowerBound(tables->volumes, tables->containers);
-        }
+    planning::PlanOptions planOptions;
+    planOptions.seed = options.seed ? *options.seed : SearchRandom::freshSeed();
+    planOptions.exactSearch = options.exact;
+    planOptions.fewestContainers = options.fewest;
+    planOptions.lowerBound = true;  // the JSON document gives it
+    planOptions.deadline = QDeadlineTimer(qint64(options.timeLimitSeconds * 1000.0));
+    planOptions.searchers = options.seed ? 1 : 0;
+    planOptions.priority = engine::ThreadPriority::Normal;  // the planner is the job in the foreground
+    planOptions.exactDelay = std::chrono::milliseconds(0);  // bounds, finder and attempts at once
+    planOptions.boundsFirst = true;                         // nothing is listed after a proof
+    planOptions.pollInterval = std::chrono::milliseconds(50);
+    planning::PlanOutcome result;
+    try {
+        result = planning::plan(loads, containers, fs, planOptions, stop, &progress);
+    } catch (const planning::UnreadableLimit& bad) {
+        // A limit the search cannot read is a fault of the file, not of the plan.
+        throw BadInput{QStringLiteral("%1:%2: %3")
+                           .arg(options.containersPath, QString::number(containerLines.value(bad.row() - 1)),
+                                bad.message())};
     }
     progress.finish();
+    if (result.status == planning::PlanStatus::Refused) {
+        sayLine(result.refusal);
+        return plan::ExitNoPlan;
+    }
+    const bool found = result.status == planning::PlanStatus::Success;
 
     // Standard error tells the outcome; only a complete plan is written as
     // CSV, since a script must not take an incomplete one for one.
     int exitStatus = plan::ExitSuccess;
     QString successText = QStringLiteral("Success");
-    if (result.status == QLatin1String("impossible")) {
+    if (result.status == planning::PlanStatus::Impossible) {
         sayLine(QString::fromLatin1(NoAssignmentStatusText));
         sayLine(result.reason);
         exitStatus = plan::ExitImpossible;
-    } else if (result.status == QLatin1String("stopped")) {
+    } else if (result.status == planning::PlanStatus::Stopped) {
         sayLine(QStringLiteral("Operation STOPPED!"));
         exitStatus = plan::ExitNoPlan;
-    } else if (result.status == QLatin1String("none-in-time")) {
+    } else if (result.status == planning::PlanStatus::NoneInTime) {
         sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
         exitStatus = plan::ExitNoPlan;
     } else if (options.fewest && result.bound) {
-        successText = fewestStatusText(fewestMeasureOf(result.found->containers).used, C, *result.bound, {});
+        successText = planning::successText(result, {});
         sayLine(successText);
     }
-    if (!result.found && options.format == plan::Format::Csv) return exitStatus;
+    if (!found && options.format == plan::Format::Csv) return exitStatus;
 
     const planning::Listing listing =
-        result.found ? planning::listAssignment(result.found->containers, C, containers, fs) : planning::Listing{};
-    const QByteArray bytes =
-        options.format == plan::Format::Json
-            ? planJson(result, C, containers, fs)
-            : exchange::csvFileBytes(exchange::resultsFileLines(exchange::resultsHeader(), listing.rows, separator));
+        found ? planning::listAssignment(result.listing.containers, result.containerCount, containers, fs)
+              : planning::Listing{};
+    const QByteArray bytes = options.format == plan::Format::Json
+                                 ? planJson(result, containers, fs)
+                                 : exchange::csvFileBytes(exchange::resultsFileLines(
+                                       exchange::resultsHeader(), listing.rows, separator));
     if (options.outputPath.isEmpty()) {
         if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
             std::fflush(stdout) != 0) {
@@ -271,7 +269,7 @@ int run(const plan::Options& options) {
             return plan::ExitBadInput;
         }
     }
-    if (!result.found) return exitStatus;
+    if (!found) return exitStatus;
     if (!options.reportPath.isEmpty()) {
         report::ReportInput in;
         in.title = QString::fromLatin1(kApplicationTitle);
@@ -316,15 +314,9 @@ int main(int argc, char* argv[]) {
         return plan::ExitSuccess;
     }
 
-    // Ctrl+C (or a polite kill) ends the search after the current attempt.
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
+    const Interrupts interrupts;
     try {
-        return run(options);
+        return run(options, interrupts.token());
     } catch (const BadInput& bad) {
         sayLine(bad.message);
         return plan::ExitBadInput;

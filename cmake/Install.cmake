@@ -107,7 +107,3 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "famfamfam-flag-png")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
-
-# Test probe for the installed program (scripts/test-package); not installed.
-add_library(loadrix-test-probe MODULE EXCLUDE_FROM_ALL ${pkgsrc}/test-probe.cpp)
-target_link_libraries(loadrix-test-probe PRIVATE Qt6::Widgets)

@@ -1,79 +1,116 @@
 #pragma once
-#include <QStringList>
-#include <QThread>
-#include <QVector>
+#include <QObject>
+#include <QString>
 #include <atomic>
-#include <functional>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
-#include "core/planning/searchkernel.h"
+#include "core/engine/planner.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
-class CalculatorView;
+class GridModel;
+class QTimer;
 
-// Calculator state, one set for the whole program (only one calculation runs
-// at a time). Containers and LoadedBlocks hold the last attempt and are left
-// in place after the calculation; the worker publishes them when it lists.
-extern QVector<TContainer> Containers;
-extern QStringList LoadedBlocks;
-extern std::atomic<bool> StopRequested;
-
-// One calculation on a worker thread. It reads the tables and writes the
-// window only through blocking hand-overs to the view's thread; the tables
-// are read from a copy that is refreshed (one hand-over) only when a table
-// has changed since the copy was taken.
-class TCalculator : public QThread {
+// The window's calculation: the planner on a worker thread of its own, over
+// the window's two tables.
+//
+// It lives on the window's thread and owns the worker. start() takes a copy
+// of the tables; every later change of a table is pushed to the worker, which
+// hands it to the search between two waits. The worker never calls into the
+// window: it posts what happens to this object, which reports it through its
+// signals on the window's thread, in this order: searching() once the search
+// has run a while, progress() while it runs, then finished() or failed().
+class Calculation : public QObject {
     Q_OBJECT
 public:
-    // Created on the view's thread: the first copy of the tables is taken here.
-    TCalculator(CalculatorView& view, const plat::FormatSettings& fs, std::uint64_t seed = nextSeed());
+    Calculation(const GridModel& loads, const GridModel& containers, QObject* parent = nullptr);
+    ~Calculation() override;  // abandons a running calculation and waits for its worker
 
     // The seed of the next calculation: fresh from the clock and the system's
-    // random device, unless a benchmark fixed it to replay a run.
+    // random device, unless a test or benchmark fixed it to replay a run.
     static std::uint64_t nextSeed();
     static void fixNextSeed(std::uint64_t seed);
 
-    // Asks the worker to end as soon as possible, skipping every later
-    // hand-over (the window is closing).
-    void abort() { aborting_.store(true, std::memory_order_release); }
-    bool aborting() const { return aborting_.load(std::memory_order_acquire); }
+    // Starts a calculation over the tables as they are now; options.seed is
+    // set from nextSeed(). False (and nothing happens) while one runs.
+    bool start(const plat::FormatSettings& fs, planning::PlanOptions options);
+    // STOP: the search ends and lists what it has.
+    void stop();
+    // The window is closing: the search ends at once, nothing more is
+    // reported, and this returns once the worker has ended.
+    void abandon();
 
-    // True once the last hand-over has shown its result: the worker only
-    // returns from then on, and a click on Calculate may start the next one.
-    bool shownLast() const { return shownLast_.load(std::memory_order_acquire); }
-
-    // Attempts made by this calculation.
+    // From start() until finished() or failed() has been reported.
+    bool running() const { return running_; }
+    // A worker thread exists: one that runs, or one that has reported its
+    // end and is returning (joined by the next start() or abandon()).
+    bool hasWorker() const { return worker_.joinable(); }
+    bool stopRequested() const { return stop_.stop_requested(); }
+    // Calculations started by this object.
+    int startedCount() const { return started_; }
+    // Attempts made by the running (or last) calculation.
     std::int64_t attemptsMade() const { return attempts_.load(std::memory_order_relaxed); }
-    // Time spent in the attempts themselves, once the search has ended.
+    // Time spent in the attempts, once the race has ended.
     std::int64_t searchNanoseconds() const { return searchNs_.load(std::memory_order_relaxed); }
+    // The outcome last reported by finished().
+    const planning::PlanOutcome& lastOutcome() const { return last_; }
 
-protected:
-    void run() override;  // Execute
+signals:
+    // The search did not end at once: the window shows it is busy.
+    void searching();
+    void progress(std::int64_t attempts);
+    // The calculation has ended. searchingShown: searching() was reported
+    // for it.
+    void finished(const planning::PlanOutcome& outcome, bool searchingShown);
+    // The calculation failed with the message (a container limit that
+    // cannot be read).
+    void failed(const QString& message, bool searchingShown);
 
 private:
-    void CalculateNow();
-    // The busy look, the cleared list and the busy cursor; run on the view's
-    // thread.
-    void showBusySteps();
-    // Runs f on the view's thread and waits for it; throws Aborted when closing.
-    void handOver(const std::function<void()>& f);
-    // The view's side of a hand-over: runs the job handOver is waiting on.
-    Q_INVOKABLE void runHandOver();
+    class Feed;
+    // What the worker reports, taken on this object's thread.
+    struct Report {
+        enum Kind { Searching, Progress, Finished, Failed } kind;
+        int job;
+        std::int64_t attempts = 0;
+        planning::PlanOutcome outcome{};
+        QString message{};
+    };
+    // Hands the tables as they are now to the worker.
+    void publishTables();
+    // The worker's side: queues the report and wakes this object's thread.
+    // The wake-up is a call by name that carries nothing: the reports travel
+    // under mailMutex_, where every reader of the program's data can see the
+    // order of writing and reading.
+    void send(Report report);
+    // This object's side: reports every queued report of the running calculation.
+    Q_INVOKABLE void takeReports();
 
-    CalculatorView& view_;
-    plat::FormatSettings fs_;
-    std::uint64_t seed_;
-    std::atomic<bool> aborting_{false};
-    std::atomic<bool> shownLast_{false};
+    const GridModel& loads_;
+    const GridModel& containers_;
+    QTimer* publish_ = nullptr;  // one push for the changes of one turn of the event loop
+
+    // The tables as last pushed, for the worker.
+    std::mutex tablesMutex_;
+    GridCells pushedLoads_, pushedContainers_;
+    std::atomic<std::uint64_t> pushed_{0};
+
+    std::mutex mailMutex_;
+    std::vector<Report> mail_;
+    bool wakeQueued_ = false;  // under mailMutex_
+
+    std::stop_source stop_;
+    std::atomic<bool> abandoned_{false};
+    std::jthread worker_;
+    int job_ = 0;  // the running calculation, counted from 1
+    int started_ = 0;
+    bool running_ = false;
+    bool searchingShown_ = false;
     std::atomic<std::int64_t> attempts_{0};
     std::atomic<std::int64_t> searchNs_{0};
-    // The attempts have begun but the busy look is not shown yet (worker
-    // thread only).
-    bool busyPending_ = false;
-    // The address a hand-over's order is marked on in sanitizer builds.
-    char handOverOrder_ = 0;
-    // The job of the hand-over in progress; set by the worker before it
-    // posts the call.
-    const std::function<void()>* handOverJob_ = nullptr;
-    GridCells s1_, s2_;
-    quint64 seen1_, seen2_;
+    planning::PlanOutcome last_;
 };

@@ -1,4 +1,4 @@
-#include "core/planning/exactbounds.h"
+#include "core/engine/exactbounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/planning/placement.h"
+#include "core/engine/placement.h"
 
 // Bounds that show without a search that no assignment exists. They cost
 // O(n log n + m log n) for the simple ones and O(m · distinct volumes · log n)

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <stop_token>
 
-#include "core/planning/exactsearch.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/searchpool.h"
+#include "core/engine/attempt.h"
+#include "core/engine/exactsearch.h"
+#include "core/engine/exacttables.h"
+#include "core/engine/threads.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 // The exact search beside the random attempts of one calculation.
 //
@@ -21,40 +23,7 @@
 // should keep the machine to themselves meanwhile. Whichever ends first
 // decides: PlanRace (planrace.h) stops the attempts once the exact search has
 // found an assignment or shown that none exists, and gives the answer. Neither
-// touches a window; the race's owner polls from its own loop.
-
-// The Help menu's switch: calculations started while it is off run the
-// random attempts alone, exactly as without the exact search. Written by the
-// window, read when a calculation starts.
-extern std::atomic<bool> ExactSearchOn;
-
-// The tables as numbers, the way the random attempts read them: a load's
-// volume that does not convert counts as 0, container limits are converted
-// strictly.
-struct ExactTables {
-    std::vector<double> volumes;             // loads 1..L in table order
-    std::vector<ExactContainer> containers;  // containers 1..C in table order
-};
-
-// Null when a container limit does not convert or a load limit is negative:
-// the random attempts report that error themselves, and the exact search has
-// nothing sound to work on.
-std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const GridCells& loads,
-                                         const GridCells& containers, const plat::FormatSettings& fs);
-
-// A found assignment as the calculator lists a complete attempt: every
-// container of the table with its loads in placing order, names read from
-// `loads` (the copy the search ran on), totals summed as the program sums
-// them, and the load numbers (1-based) container by container.
-SearchOutcome exactListing(const ExactResult& result, const ExactTables& tables, const GridCells& loads);
-// The same of a verified assignment in placing order (fewest containers).
-SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& tables, const GridCells& loads);
-
-// The one-sentence reason of an Impossible result, translated; the load it
-// names is read from `loads`.
-QString exactReasonOf(const ExactResult& result, const GridCells& loads, const plat::FormatSettings& fs,
-                      const std::function<QString(const QString&)>& translate);
-
+// touches a window; the race's owner looks at it from its own loop.
 class ExactRace {
 public:
     struct Options {
@@ -62,9 +31,12 @@ public:
         // Before the finder joins, counted from the race's creation; the
         // bounds do not wait.
         std::chrono::milliseconds delay{250};
-        // Once set, the race cancels itself for good (the calculation's STOP).
-        const std::atomic<bool>* stopFlag = nullptr;
+        // Once a stop is requested, the race cancels itself for good (the
+        // calculation's STOP).
+        std::stop_token stop{};
         ExactOptions exact;
+        // Notified when a search has ended and poll() would look at its answer.
+        engine::Wakeup* answered = nullptr;
     };
 
     ExactRace(std::int32_t L, std::int32_t C, const plat::FormatSettings& fs, Options options);

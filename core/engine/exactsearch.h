@@ -1,14 +1,13 @@
 #pragma once
-#include <QString>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
-#include "core/planning/exactbounds.h"
-#include "core/planning/placement.h"
-#include "core/platform/numconv.h"
+#include "core/engine/exactbounds.h"
+#include "core/engine/placement.h"
+#include "core/engine/threads.h"
 
 // The exact search: finds an assignment of every load to a container that the
 // random attempts may miss on tight tables, or proves that none exists.
@@ -20,11 +19,9 @@
 //   2. after finderDelay, a best-fit pass and then the finder (fitfinder.h)
 //      on a thread of its own;
 //   3. when neither has answered within solverDelay more, the general
-//      solver beside the finder: the solver driver (preprocessing and cuts,
-//      the way to a proof) in a forked child process that is killed and
-//      reaped when the search ends (nothing else in the program may reap
-//      children blindly), and optionally plain branch and bound on this
-//      thread.
+//      solver (exactmodel.h) beside the finder: the solver driver
+//      (preprocessing and cuts, the way to a proof) in a forked child process
+//      (exactchild.h), and optionally plain branch and bound on this thread.
 // The first answer wins. It touches no window and no global state of the
 // program.
 
@@ -81,8 +78,9 @@ struct ExactOptions {
     std::chrono::milliseconds solverDelay{kSolverDelay};
     // The finder's seed: the same seed, the same search.
     std::uint64_t seed = 1;
-    // The finder's thread at the lowest priority (the window's calculation).
-    bool lowPriority = false;
+    // The priority of the threads the search starts (the finder's, the
+    // prover's); the caller's own thread is the caller's to set.
+    engine::ThreadPriority priority = engine::ThreadPriority::Normal;
     // Wall-clock limit in seconds for the search after the bounds; 0 means
     // none. Hitting it gives Unknown.
     double seconds = 0;
@@ -90,22 +88,8 @@ struct ExactOptions {
     std::function<void()> onSolving;
 };
 
-// Runs the exact search. cancel may be null; once it is set (and it stays set)
-// the search ends promptly with Cancelled (the solvers poll it at every node and simplex
-// iteration, the finder between moves, the search's own loops between steps).
+// Runs the exact search. Once a stop is requested through `cancel`, the
+// search ends promptly with Cancelled (the solvers poll it at every node and
+// simplex iteration, the finder between moves; the search's own waits wake).
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
-                        const std::atomic<bool>* cancel = nullptr, const ExactOptions& options = {});
-
-// English user-interface texts of the exact search (passed through Translate
-// where they are shown).
-inline constexpr const char* ExactSearchMenuText = "Exact Search";
-inline constexpr const char* NoAssignmentStatusText = "No assignment exists.";
-
-// The English format text of a reason, with its "%s" placeholders.
-QString exactReasonFormat(ExactReasonKind kind);
-
-// The one-sentence reason: its format passed through translate, the
-// placeholders filled in order with loadName and the numbers in the general
-// format of fs.
-QString exactReasonText(const ExactReason& reason, const QString& loadName, const plat::FormatSettings& fs,
-                        const std::function<QString(const QString&)>& translate);
+                        std::stop_token cancel = {}, const ExactOptions& options = {});

@@ -1,209 +1,21 @@
-#include "core/planning/fewest.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
+#include "core/engine/fewestsearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <random>
 
-#include "core/planning/exactbounds.h"
-#include "core/planning/exactsearch.h"
-#include "core/planning/fillbar.h"
-#include "core/planning/fitfinder.h"
-
-std::atomic<bool> FewestContainersOn{false};
+#include "core/engine/exactsearch.h"
+#include "core/engine/fitfinder.h"
 
 namespace {
-
-// The joint bound's table has (containers chosen) x (loads they can take)
-// cells per container; beyond this many steps it covers fewer counts.
-constexpr std::int64_t kJointSteps = 30'000'000;
 
 // The finder's first try at a count; doubled after every failure at that
 // count, up to the longest, so that the other counts get their turns.
 constexpr std::chrono::milliseconds kFirstSlice{10};
 constexpr std::chrono::milliseconds kLongestSlice{640};
 
-void lowerThisThreadsPriority() {
-    setpriority(PRIO_PROCESS, id_t(gettid()), 19);
-}
-
-// The smallest t with the t largest values adding up to `need`; values.size()
-// + 1 when even all of them do not.
-template <class T, class S>
-std::int32_t fewestToReach(std::vector<T> values, S need) {
-    std::sort(values.begin(), values.end(), std::greater<T>());
-    S sum = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (sum >= need) return std::int32_t(i);
-        sum += values[i];
-    }
-    return sum >= need ? std::int32_t(values.size()) : std::int32_t(values.size()) + 1;
-}
-
 }  // namespace
-
-// What the bound, the picker and the prover read of a table, worked out once.
-struct FewestUsable {
-    ExactLimits limits;               // per container of the table
-    std::vector<std::int32_t> index;  // the containers that can take a load at all, table positions
-    // Per container of the table: the most volume it can hold, its widened
-    // limit or, where less, the volume of as many of the largest loads as
-    // it can take.
-    std::vector<double> room;
-    long double total = 0;  // the loads' volume
-    double largest = -INFINITY;
-
-    FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
-        : limits(exactLimits(volumes, containers)) {
-        for (size_t c = 0; c < containers.size(); ++c)
-            if (limits.tightLimit[c] > 0) index.push_back(std::int32_t(c));
-        for (double v : volumes) {
-            total += v;
-            largest = std::max(largest, v);
-        }
-        std::vector<double> descending(volumes);
-        std::sort(descending.begin(), descending.end(), std::greater<double>());
-        std::vector<long double> prefix(descending.size() + 1, 0);
-        for (size_t i = 0; i < descending.size(); ++i) prefix[i + 1] = prefix[i] + descending[i];
-        room = limits.widened;
-        if (!limits.negative)
-            for (size_t c = 0; c < containers.size(); ++c) {
-                // A hair above the exact sum, which the program's rounded
-                // sums may pass.
-                const long double most = prefix[size_t(limits.tightLimit[c])] * (1 + 1e-9L);
-                if (most < room[c]) room[c] = double(most);
-            }
-    }
-};
-
-namespace {
-
-// No t containers take both the loads' volume and their number: the largest
-// room (see FewestUsable) over sets of t containers whose tightened load limits
-// add up to every load stays below the total. Returns the first t (from
-// `from`) for which some set does, or the last count covered plus one.
-std::int32_t jointBound(const FewestUsable& u, std::int32_t n, std::int32_t from) {
-    const std::int64_t k = std::int64_t(u.index.size());
-    if (k == 0) return from;
-    const std::int64_t counts = std::int64_t(n) + 1;
-    const std::int64_t most = std::min<std::int64_t>(k, kJointSteps / (k * counts));
-    if (most < from) return from;
-    constexpr double kNone = -INFINITY;
-    // best[c * counts + s]: the largest room of c containers taking s
-    // loads (capped at n).
-    std::vector<double> best(size_t((most + 1) * counts), kNone);
-    best[0] = 0;
-    for (std::int32_t c : u.index) {
-        const std::int64_t take = std::min<std::int64_t>(u.limits.tightLimit[size_t(c)], n);
-        const double w = u.room[size_t(c)];
-        for (std::int64_t chosen = most - 1; chosen >= 0; --chosen)
-            for (std::int64_t s = n; s >= 0; --s) {
-                const double here = best[size_t(chosen * counts + s)];
-                if (here == kNone) continue;
-                double& next = best[size_t((chosen + 1) * counts + std::min<std::int64_t>(n, s + take))];
-                next = std::max(next, here + w);
-            }
-    }
-    for (std::int64_t t = from; t <= most; ++t)
-        if (static_cast<long double>(best[size_t(t * counts + n)]) >= u.total) return std::int32_t(t);
-    return std::int32_t(most) + 1;
-}
-
-}  // namespace
-
-namespace {
-
-std::int32_t lowerBoundOf(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
-                          const FewestUsable& u) {
-    const std::int32_t n = std::int32_t(volumes.size());
-    const std::int32_t m = std::int32_t(containers.size());
-    if (n == 0) return 0;
-    if (exactBoundsProof(volumes, containers, u.limits)) return m + 1;
-    const std::int32_t k = std::int32_t(u.index.size());
-
-    std::vector<std::int64_t> tight;
-    for (std::int32_t c : u.index) tight.push_back(u.limits.tightLimit[size_t(c)]);
-    std::int32_t bound = fewestToReach(tight, std::int64_t(n));
-    if (u.limits.negative) return std::max(bound, 1);  // volume proves nothing where loads may cancel out
-
-    std::vector<long double> room;
-    for (std::int32_t c : u.index) room.push_back(std::max(0.0, u.room[size_t(c)]));
-    bound = std::max(bound, fewestToReach(room, u.total));
-
-    // Any t of the containers hold no more than t containers that each have
-    // the j-th largest volume limit and the largest load limit, or the
-    // largest volume limit and the j-th largest load limit: where the exact
-    // search's bounds prove that such a fleet takes no assignment, neither
-    // do any t real ones. More containers never make a proof, so the first t
-    // without one is found by halving.
-    std::vector<double> raw;
-    std::vector<std::int32_t> loadLimits;
-    for (std::int32_t c : u.index) {
-        raw.push_back(containers[size_t(c)].volumeLimit);
-        loadLimits.push_back(containers[size_t(c)].loadLimit);
-    }
-    std::sort(raw.begin(), raw.end(), std::greater<double>());
-    std::sort(loadLimits.begin(), loadLimits.end(), std::greater<std::int32_t>());
-    auto fleetsProve = [&](std::int32_t t) {
-        std::vector<ExactContainer> byVolume, byCount;
-        for (std::int32_t j = 0; j < t; ++j) {
-            byVolume.push_back({raw[size_t(j)], loadLimits[0]});
-            byCount.push_back({raw[0], loadLimits[size_t(j)]});
-        }
-        return exactBoundsProof(volumes, byVolume).has_value() || exactBoundsProof(volumes, byCount).has_value();
-    };
-    if (bound <= k && fleetsProve(bound)) {
-        std::int32_t lo = bound + 1, hi = k;  // a proof at lo - 1; none at k (the whole table has none)
-        while (lo < hi) {
-            const std::int32_t mid = lo + (hi - lo) / 2;
-            if (fleetsProve(mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        bound = lo;
-    }
-    return std::max(bound, jointBound(u, n, bound));
-}
-
-}  // namespace
-
-std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
-    return lowerBoundOf(volumes, containers, FewestUsable(volumes, containers));
-}
-
-FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder) {
-    FewestMeasure m;
-    for (size_t c = 0; c < placingOrder.size() && c < containers.size(); ++c)
-        if (!placingOrder[c].empty()) {
-            ++m.used;
-            m.usedLimit += containers[c].volumeLimit;
-        }
-    return m;
-}
-
-FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers) {
-    FewestMeasure m;
-    for (const TContainer& box : containers)
-        if (box.TotalBlocks > 0) {
-            ++m.used;
-            m.usedLimit += box.MaxVolume;
-        }
-    return m;
-}
-
-QString fewestStatusText(std::int32_t used, std::int32_t listed, std::int32_t bound,
-                         const std::function<QString(const QString&)>& translate) {
-    const bool proven = used <= bound;
-    const QString format = QString::fromLatin1(proven ? FewestProvenStatusText : FewestBoundStatusText);
-    QStringList args{QString::number(used), QString::number(listed)};
-    if (!proven) args.append(QString::number(bound));
-    return formatArgs(translate ? translate(format) : format, args);
-}
 
 namespace {
 
@@ -277,7 +89,8 @@ public:
     }
 
     // The set `used` less one of its containers, if what is left still holds.
-    std::optional<std::vector<std::int32_t>> dropOne(const PlacingOrder& order, std::mt19937_64& random) const {
+    std::optional<std::vector<std::int32_t>> dropOne(const PlacingOrder& order,
+                                                     std::mt19937_64& random) const {
         std::vector<std::int32_t> used;
         for (size_t c = 0; c < order.size(); ++c)
             if (!order[c].empty()) used.push_back(std::int32_t(c));
@@ -322,9 +135,19 @@ private:
 
 }  // namespace
 
-FewestSearch::FewestSearch(std::vector<double> volumes, std::vector<ExactContainer> containers, FewestMeasure bar,
-                           Options options)
-    : volumes_(std::move(volumes)), containers_(std::move(containers)), options_(options), best_(bar) {}
+FewestSearch::FewestSearch(std::vector<double> volumes, std::vector<ExactContainer> containers,
+                           FewestMeasure bar, Options options)
+    : volumes_(std::move(volumes)),
+      containers_(std::move(containers)),
+      options_(options),
+      cancel_(options_.stop),
+      best_(bar),
+      wakeOnStop_(options_.stop, WakeOnStop{this}) {}
+
+void FewestSearch::WakeOnStop::operator()() const {
+    std::lock_guard<std::mutex> lock(search->mutex_);
+    search->changed_.notify_all();
+}
 
 FewestSearch::~FewestSearch() {
     stop();
@@ -332,21 +155,22 @@ FewestSearch::~FewestSearch() {
 
 void FewestSearch::start() {
     usable_ = std::make_unique<const FewestUsable>(volumes_, containers_);
-    bound_.store(lowerBoundOf(volumes_, containers_, *usable_));
+    bound_.store(fewestLowerBound(volumes_, containers_, *usable_));
     std::lock_guard<std::mutex> lock(mutex_);
     lastImprovement_ = std::chrono::steady_clock::now();
     if (best_.used <= bound_.load()) {
         end(Ending::Proven);
         return;
     }
-    improver_ = std::thread([this] { improve(); });
-    if (options_.solver) prover_ = std::thread([this] { prove(); });
+    improver_ = engine::startThread(options_.priority, [this](std::stop_token) { improve(); });
+    if (options_.solver)
+        prover_ = engine::startThread(options_.priority, [this](std::stop_token) { prove(); });
 }
 
 void FewestSearch::end(Ending ending) {
     if (ending_ != Ending::Running) return;
     ending_ = ending;
-    cancel_.store(true);
+    cancel_.requestStop();
     changed_.notify_all();
 }
 
@@ -359,7 +183,7 @@ bool FewestSearch::wait(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto settled = [&] {
         if (ending_ == Ending::Running) {
-            if (options_.stopFlag && options_.stopFlag->load())
+            if (options_.stop.stop_requested())
                 end(Ending::Stopped);
             else if (options_.deadline.hasExpired())
                 end(Ending::Deadline);
@@ -414,7 +238,6 @@ bool FewestSearch::offer(const PlacingOrder& placingOrder) {
 }
 
 void FewestSearch::improve() {
-    if (options_.lowPriority) lowerThisThreadsPriority();
     std::mt19937_64 random(options_.seed);
     const SubsetPicker picker(volumes_, containers_, *usable_);
     // Per count: the finder's time for its next try there, and the tries
@@ -422,7 +245,7 @@ void FewestSearch::improve() {
     std::vector<std::chrono::milliseconds> slice(containers_.size() + 1, kFirstSlice);
     std::vector<std::int64_t> failed(containers_.size() + 1, 0);
     const double noLimit = std::numeric_limits<double>::infinity();
-    for (std::int64_t round = 0, idle = 0; !cancel_.load(); ++round) {
+    for (std::int64_t round = 0, idle = 0; !cancel_.stopRequested(); ++round) {
         const FewestMeasure best = bestMeasure();
         const std::int32_t bound = bound_.load();
         // In turn: the bound itself, halfway between it and the best (far
@@ -462,8 +285,10 @@ void FewestSearch::improve() {
             // cannot beat the best; the end comes from the owner's checks.
             if (++idle >= 4) {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return ending_ != Ending::Running || !(best_.used == best.used &&
-                                                                                  best_.usedLimit == best.usedLimit); });
+                changed_.wait(lock, [&] {
+                    return ending_ != Ending::Running || cancel_.stopRequested() ||
+                           !(best_.used == best.used && best_.usedLimit == best.usedLimit);
+                });
                 idle = 0;
             }
             continue;
@@ -472,8 +297,7 @@ void FewestSearch::improve() {
         FinderOptions finder;
         finder.seed = random();
         finder.containers = *set;
-        finder.stopFlags = {&cancel_};
-        if (options_.stopFlag) finder.stopFlags.push_back(options_.stopFlag);
+        finder.stop = cancel_.token();
         finder.until = std::chrono::steady_clock::now() + slice[size_t(t)];
         const FinderResult found = findAssignment(volumes_, containers_, finder);
         if (found.found && offer(found.placingOrder)) {
@@ -497,14 +321,14 @@ void FewestSearch::prove() {
         if (containers_[size_t(c)].volumeLimit != kind.volumeLimit ||
             containers_[size_t(c)].loadLimit != kind.loadLimit)
             return;
-    if (options_.lowPriority) lowerThisThreadsPriority();
-    while (!cancel_.load()) {
+    while (!cancel_.stopRequested()) {
         const std::int32_t t = bound_.load();
         if (t >= bestMeasure().used) return;
         ExactOptions exact;
         exact.seed = options_.seed + std::uint64_t(t);
-        exact.lowPriority = options_.lowPriority;
-        const ExactResult r = exactSearch(volumes_, std::vector<ExactContainer>(size_t(t), kind), &cancel_, exact);
+        exact.priority = options_.priority;
+        const ExactResult r =
+            exactSearch(volumes_, std::vector<ExactContainer>(size_t(t), kind), cancel_.token(), exact);
         if (r.outcome == ExactOutcome::Found) {
             PlacingOrder order(containers_.size());
             for (size_t j = 0; j < r.placingOrder.size(); ++j) order[size_t(u.index[j])] = r.placingOrder[j];

@@ -1,62 +1,18 @@
 #pragma once
 #include <QDeadlineTimer>
-#include <QString>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
-#include "core/planning/placement.h"
-#include "core/planning/searchkernel.h"
-
-// Fewest containers: an assignment of every load within both limits that
-// uses as few containers as possible (a container is used when it holds at
-// least one load), and among those the one whose used containers have the
-// smaller total volume limit; beside it a lower bound on the count, so the
-// user learns when the count is the fewest possible.
-
-// The Help menu's switch, stored as [Settings] FewestContainers. Written by
-// the window, read when a calculation starts; off, a calculation is exactly
-// one without it.
-extern std::atomic<bool> FewestContainersOn;
-
-// English user-interface texts (passed through Translate where shown).
-inline constexpr const char* FewestContainersMenuText = "Fewest Containers";
-inline constexpr const char* FewestProvenStatusText = "Success: %s of %s containers used (fewest possible)";
-inline constexpr const char* FewestBoundStatusText = "Success: %s of %s containers used (at least %s needed)";
-
-// The fewest containers any assignment can use, shown without a search:
-// from volume (the containers holding most must hold the total; a
-// container holds no more than its volume limit, nor more than as many of
-// the largest loads as it can take), from the load limits (tightened by
-// volume), from both together on one set of
-// containers, and from the exact search's bounds over the largest
-// containers. Sound against the program's arithmetic (it works on the
-// widened limits the exact search's bounds use). Volumes and limits must be
-// finite; with no load it is 0. A table with no assignment at all gets a
-// bound above the number of containers.
-std::int32_t fewestLowerBound(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers);
-
-// Containers used by an assignment and their total volume limit.
-struct FewestMeasure {
-    std::int32_t used = 0;
-    double usedLimit = 0;
-    // Fewer containers, or as many with a smaller total volume limit.
-    bool betterThan(const FewestMeasure& other) const {
-        return used < other.used || (used == other.used && usedLimit < other.usedLimit);
-    }
-};
-FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder);
-// The same of a listed attempt.
-FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers);
-
-struct FewestUsable;  // fewest.cpp
+#include "core/engine/fewestbound.h"
+#include "core/engine/placement.h"
+#include "core/engine/threads.h"
 
 // The search. Given a table and the measure of an assignment already found
 // (the bar to beat), it looks for better ones on a thread of its own: the
@@ -68,16 +24,18 @@ struct FewestUsable;  // fewest.cpp
 //
 // It ends when the best count equals the lower bound (proven), when
 // `patience` has passed since the last improvement (or since the start),
-// when the stop flag is set or stop() is called, or at the deadline; the
-// owner calls wait() regularly, which looks at the last three. Every
-// assignment it keeps has passed verifyPlacement.
+// when the owner's stop is requested or stop() is called, or at the
+// deadline; the owner calls wait() regularly, which looks at the last three
+// (a stop wakes it at once). Every assignment it keeps has passed
+// verifyPlacement.
 class FewestSearch {
 public:
     struct Options {
         std::uint64_t seed = 1;
-        bool lowPriority = false;  // both threads at the lowest priority (the window)
+        // Background: both threads yield to the window.
+        engine::ThreadPriority priority = engine::ThreadPriority::Normal;
         std::chrono::milliseconds patience{5000};
-        const std::atomic<bool>* stopFlag = nullptr;
+        std::stop_token stop{};
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
         // The exact search's proofs on tables of one container kind (off
         // where the user switched the exact search off).
@@ -116,6 +74,11 @@ private:
     bool offer(const PlacingOrder& placingOrder);
     void end(Ending ending);  // under mutex_
     void join();
+    // Wakes wait() when the owner's stop is requested.
+    struct WakeOnStop {
+        FewestSearch* search;
+        void operator()() const;
+    };
 
     const std::vector<double> volumes_;
     const std::vector<ExactContainer> containers_;
@@ -123,7 +86,8 @@ private:
     std::unique_ptr<const FewestUsable> usable_;
     const Options options_;
     std::atomic<std::int32_t> bound_{0};
-    std::atomic<bool> cancel_{false};
+    // Ends both threads: the owner's stop or the search's own end.
+    engine::LinkedStop cancel_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -132,11 +96,6 @@ private:
     std::chrono::steady_clock::time_point lastImprovement_;
     Ending ending_ = Ending::Running;
 
-    std::thread improver_, prover_;
+    std::stop_callback<WakeOnStop> wakeOnStop_;
+    std::jthread improver_, prover_;
 };
-
-// The status line of a listed assignment with the switch on:
-// FewestProvenStatusText or FewestBoundStatusText, through translate, filled
-// with the containers used, the containers listed and the bound.
-QString fewestStatusText(std::int32_t used, std::int32_t listed, std::int32_t bound,
-                         const std::function<QString(const QString&)>& translate);

@@ -1,4 +1,4 @@
-#include "core/planning/fitfinder.h"
+#include "core/engine/fitfinder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +95,7 @@ public:
 
 private:
     bool stopped() const {
-        for (const std::atomic<bool>* f : options_.stopFlags)
-            if (f && f->load(std::memory_order_relaxed)) return true;
+        if (options_.stop.stop_requested()) return true;
         return options_.until != std::chrono::steady_clock::time_point::max() &&
                std::chrono::steady_clock::now() >= options_.until;
     }
@@ -392,10 +391,7 @@ private:
 
 FinderResult findAssignment(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                             const FinderOptions& options) {
-    for (double v : volumes)
-        if (!std::isfinite(v)) return {};
-    for (const ExactContainer& c : containers)
-        if (!std::isfinite(c.volumeLimit)) return {};
+    if (!allFinite(volumes, containers)) return {};
     Finder finder(volumes, containers, options);
     return finder.run();
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
-#include "core/planning/placement.h"
+#include "core/engine/placement.h"
 
 // The finder: a local search for an assignment of every load to a container
 // within both limits, written for this problem. Tight tables that random
@@ -32,9 +32,9 @@ struct FinderOptions {
     // The containers the loads may go to (0-based, table order); empty: all.
     // Containers left out get no load.
     std::vector<std::int32_t> containers;
-    // The search ends, with no assignment, as soon as any of these is set; it
-    // looks at them between moves (well under a millisecond apart).
-    std::vector<const std::atomic<bool>*> stopFlags;
+    // The search ends, with no assignment, as soon as a stop is requested;
+    // it looks between moves (well under a millisecond apart).
+    std::stop_token stop{};
     // Gives up after this many moves (0: never), or at this time, for
     // callers that want a bounded try rather than a search until stopped.
     std::int64_t maxMoves = 0;

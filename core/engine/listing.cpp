@@ -1,8 +1,8 @@
-#include "core/planning/listing.h"
+#include "core/engine/listing.h"
 
 #include <algorithm>
 
-#include "core/planning/tables.h"
+#include "core/tables/tables.h"
 
 namespace planning {
 

@@ -4,13 +4,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/planning/fillbar.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/searchkernel.h"
+#include "core/engine/attempt.h"
 #include "core/platform/numconv.h"
-
-// One row of the results list: caption (container name) and three sub-items.
-using ResultRow = std::array<QString, 4>;
+#include "core/tables/fillbar.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/results.h"
 
 namespace planning {
 

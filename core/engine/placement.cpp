@@ -1,6 +1,13 @@
-#include "core/planning/placement.h"
+#include "core/engine/placement.h"
 
 #include <algorithm>
+#include <cmath>
+
+bool allFinite(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
+    return std::all_of(volumes.begin(), volumes.end(), [](double v) { return std::isfinite(v); }) &&
+           std::all_of(containers.begin(), containers.end(),
+                       [](const ExactContainer& c) { return std::isfinite(c.volumeLimit); });
+}
 
 bool fitsInOrder(const std::vector<double>& volumes, double limit, const std::vector<std::int32_t>& order) {
     double total = 0;

@@ -16,6 +16,10 @@ struct ExactContainer {
 // of placing.
 using PlacingOrder = std::vector<std::vector<std::int32_t>>;
 
+// True when every volume and every volume limit is a finite number: only
+// such tables have a sound model, bounds or measure.
+bool allFinite(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers);
+
 // The program's fit test over one container's loads in this order: "limit not
 // less than total plus volume" on doubles, total := volume + total.
 bool fitsInOrder(const std::vector<double>& volumes, double limit, const std::vector<std::int32_t>& order);

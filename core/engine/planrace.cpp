@@ -1,22 +1,25 @@
-#include "core/planning/planrace.h"
+#include "core/engine/planrace.h"
 
 #include <algorithm>
 
-#include "core/planning/searchrandom.h"
+#include "core/engine/searchrandom.h"
 
 PlanRace::PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
                    const plat::FormatSettings& fs, std::uint64_t seed, Options options)
-    : stopFlag_(options.stopFlag),
+    : stop_(options.stop),
       deadline_(options.deadline),
       boundsFirst_(options.boundsFirst),
-      pool_(
-          L, C, loads, containers, fs, seed,
-          {.searchers = options.searchers, .lowPriority = options.lowPriority, .stopFlag = options.stopFlag}),
+      pool_(L, C, loads, containers, fs, seed,
+            {.searchers = options.searchers,
+             .priority = options.priority,
+             .stop = options.stop,
+             .wakeup = &wakeup_}),
       exact_(L, C, fs,
              {.enabled = options.exact,
               .delay = options.exactDelay,
-              .stopFlag = options.stopFlag,
-              .exact = exactOptionsFor(options, seed)}) {
+              .stop = options.stop,
+              .exact = exactOptionsFor(options, seed),
+              .answered = &wakeup_}) {
     exact_.setTables(loads, containers);
 }
 
@@ -24,9 +27,9 @@ PlanRace::~PlanRace() = default;
 
 ExactOptions PlanRace::exactOptionsFor(const Options& options, std::uint64_t seed) {
     ExactOptions exact = options.exactOptions;
-    // The finder yields to the window as the searchers do, and draws its own
-    // sequence from the calculation's seed.
-    exact.lowPriority = exact.lowPriority || options.lowPriority;
+    // The exact search yields to the window as the searchers do, and its
+    // finder draws its own sequence from the calculation's seed.
+    exact.priority = options.priority;
     exact.seed = SearchRandom::derive(seed, 0xf1d);
     return exact;
 }
@@ -40,25 +43,19 @@ void PlanRace::start() {
     pool_.start();
     // The bounds answer at once (their answer may already be there); past
     // the deadline or after a stop no answer counts any more.
-    if (!deadline_.hasExpired() && !(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) lookAtExact();
+    if (!deadline_.hasExpired() && !stopRequested()) lookAtExact();
 }
 
 bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
-    // While the exact search runs, look at it every few milliseconds: its
-    // answer ends the attempts at once rather than at the owner's next poll.
     const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    for (std::uint64_t seen = wakeup_.count();;) {
         if (stopPending_ && pool_.attemptsStarted() > 0) {
             pool_.stop();
             stopPending_ = false;
         }
-        if (!exact_.running() && !stopPending_)
-            return pool_.wait(std::max(left, std::chrono::milliseconds(0)));
-        if (pool_.wait(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(2))))
-            return true;
-        if (exact_.answered() || left.count() <= 0) return false;
+        if (pool_.finished()) return true;
+        if (exact_.answered() || std::chrono::steady_clock::now() >= until) return false;
+        seen = wakeup_.waitUntil(seen, until);
     }
 }
 
@@ -98,7 +95,7 @@ PlanRace::Outcome PlanRace::finish() {
     out.listing = pool_.outcome();  // raises a limit's conversion error
     out.searchNanoseconds = searchTime_.nsecsElapsed();
     // An answer given meanwhile counts, unless the deadline or a stop came first.
-    if (!deadlinePassed_ && !(stopFlag_ && stopFlag_->load(std::memory_order_acquire))) exact_.collect();
+    if (!deadlinePassed_ && !stopRequested()) exact_.collect();
     exact_.cancel();
 
     // A complete attempt comes first; otherwise the exact search's answer,
@@ -114,7 +111,7 @@ PlanRace::Outcome PlanRace::finish() {
     } else if (verdict) {
         out.decider = Decider::ExactImpossible;
         proved_ = true;
-    } else if (stopFlag_ && stopFlag_->load(std::memory_order_acquire)) {
+    } else if (stopRequested()) {
         out.decider = Decider::Stopped;
     } else {
         out.decider = deadlinePassed_ ? Decider::Deadline : Decider::Stopped;

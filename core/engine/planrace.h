@@ -2,32 +2,35 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
-#include "core/planning/exactrace.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/searchpool.h"
+#include "core/engine/exactrace.h"
+#include "core/engine/searchpool.h"
+#include "core/engine/threads.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 // One calculation: the random attempts on the searcher threads against the
 // exact search, which joins them when they have not succeeded within its
 // delay. The window's calculator and loadrix-plan both run it.
 //
-// The owner polls it from its own loop, between waits for the attempts, and
-// may hand it a newer copy of the tables in between. Once the attempts have
-// ended, finish() tells which decided, in this order of preference: a
+// The owner looks at it from its own loop, between waits for the attempts,
+// and may hand it a newer copy of the tables in between. Once the attempts
+// have ended, finish() tells which decided, in this order of preference: a
 // complete attempt, the exact search's assignment, its proof that none
-// exists, and otherwise the stop flag (or stop()) or the deadline.
+// exists, and otherwise the owner's stop (or stop()) or the deadline.
 class PlanRace {
 public:
     struct Options {
-        int searchers = 0;        // 0: one per core
-        bool lowPriority = true;  // the searchers yield to the owner's thread
-        // Once set: no new attempts, and the exact search is cancelled for good.
-        const std::atomic<bool>* stopFlag = nullptr;
+        int searchers = 0;  // 0: one per core
+        // Background: every thread of the race yields to the owner's window.
+        engine::ThreadPriority priority = engine::ThreadPriority::Background;
+        // Once requested: no new attempts, and the exact search is cancelled
+        // for good.
+        std::stop_token stop{};
         bool exact = true;  // the exact search joins at all
         // Before the exact search's finder joins, counted from the race's
         // creation (its bounds answer at once; 0 in loadrix-plan).
@@ -47,7 +50,7 @@ public:
         CompleteAttempt,  // an attempt placed every load
         ExactFound,       // the exact search's assignment
         ExactImpossible,  // the exact search's proof; the last attempt is listed
-        Stopped,          // the stop flag or stop(); the last attempt is listed
+        Stopped,          // the owner's stop or stop(); the last attempt is listed
         Deadline,         // the deadline passed; the last attempt is listed
     };
 
@@ -70,7 +73,8 @@ public:
     // thread could be started.
     void start();
     // Waits up to `timeout` for the attempts; true once they have ended.
-    // Returns false early when the exact search has an answer to look at.
+    // Returns false early when the exact search has an answer to look at
+    // (both wake the wait at once).
     bool waitForAttempts(std::chrono::milliseconds timeout);
     // One look after a wait: stops the attempts once the deadline has passed
     // or the exact search has decided over the latest tables; starts the
@@ -100,9 +104,13 @@ private:
     // Takes the exact search's answer, if any, and stops the attempts for it.
     void lookAtExact();
 
-    const std::atomic<bool>* const stopFlag_;
+    bool stopRequested() const { return stop_.stop_requested(); }
+
+    const std::stop_token stop_;
     const QDeadlineTimer deadline_;
     const bool boundsFirst_;
+    // What the waits wait on: the attempts' start and end, the exact search's answer.
+    engine::Wakeup wakeup_;
     // Declared in this order so the exact search is cancelled before the
     // attempts are waited for.
     SearchPool pool_;

@@ -1,13 +1,8 @@
-#include "core/planning/searchpool.h"
-
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include "core/engine/searchpool.h"
 
 #include <limits>
 
-#include "core/planning/searchsampler.h"
+#include "core/engine/searchsampler.h"
 
 // A searcher's view of the published tables.
 class SearchPool::Source : public TableSource {
@@ -34,7 +29,7 @@ struct SearchPool::Slot {
 
     Source source;
     SearchSampler sampler;
-    std::thread thread;
+    std::jthread thread;
     // Written by the searcher, read after it ended.
     std::int64_t lastTicket = -1;  // the searcher's last finished attempt
     bool lastComplete = false;
@@ -50,7 +45,14 @@ int SearchPool::defaultSearchers() {
 
 SearchPool::SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
                        const plat::FormatSettings& fs, std::uint64_t seed, Options options)
-    : L_(L), C_(C), fs_(fs), seed_(seed), options_(options), loads_(loads), containers_(containers) {
+    : L_(L),
+      C_(C),
+      fs_(fs),
+      seed_(seed),
+      options_(options),
+      loads_(loads),
+      containers_(containers),
+      stop_(options_.stop) {
     const int n = options_.searchers > 0 ? options_.searchers : defaultSearchers();
     for (int i = 0; i < n; ++i)
         slots_.push_back(std::make_unique<Slot>(*this, SearchRandom::derive(seed_, std::uint64_t(i))));
@@ -58,8 +60,6 @@ SearchPool::SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, c
 
 SearchPool::~SearchPool() {
     stop();
-    for (auto& slot : slots_)
-        if (slot->thread.joinable()) slot->thread.join();
 }
 
 void SearchPool::start() {
@@ -74,13 +74,12 @@ void SearchPool::start() {
     for (auto& slot : slots_) {
         Slot* s = slot.get();
         try {
-            s->thread = std::thread([this, s] { run(*s); });
+            s->thread = engine::startThread(options_.priority, [this, s](std::stop_token) { run(*s); });
             ++startedThreads;
         } catch (...) {
             // No thread: this searcher counts as ended at once.
             failure = std::current_exception();
-            std::lock_guard lock(endMutex_);
-            if (--running_ == 0) ended_.notify_all();
+            searcherEnded();
         }
     }
     // Without a single searcher the search would end at once with nothing.
@@ -95,12 +94,21 @@ void SearchPool::publish(const GridCells& loads, const GridCells& containers) {
 }
 
 void SearchPool::stop() {
-    stop_.store(true, std::memory_order_release);
+    stop_.requestStop();
 }
 
 bool SearchPool::stopping() const {
-    return stop_.load(std::memory_order_acquire) || done_.load(std::memory_order_acquire) ||
-           (options_.stopFlag && options_.stopFlag->load(std::memory_order_acquire));
+    return stop_.stopRequested();
+}
+
+void SearchPool::searcherEnded() {
+    bool last;
+    {
+        std::lock_guard lock(endMutex_);
+        last = --running_ == 0;
+        if (last) ended_.notify_all();
+    }
+    if (last && options_.wakeup) options_.wakeup->notify();
 }
 
 bool SearchPool::wait(std::chrono::milliseconds timeout) {
@@ -119,37 +127,28 @@ bool SearchPool::finished() const {
 }
 
 void SearchPool::run(Slot& slot) {
-    if (options_.lowPriority) {
-        // Per thread on Linux: the window's thread keeps the upper hand.
-        // The idle class runs a searcher only on a core nobody else wants,
-        // so a waking window thread takes its core at once; the nice value
-        // is the fallback where the class is refused.
-        const sched_param idle{};
-        if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
-            setpriority(PRIO_PROCESS, id_t(gettid()), 19);
-    }
     while (!stopping()) {
         // Numbered when it starts: the one-by-one order the result follows.
         const std::int64_t ticket = nextTicket_.fetch_add(1, std::memory_order_relaxed);
+        if (ticket == 0 && options_.wakeup) options_.wakeup->notify();
         bool complete = false;
         try {
             complete = slot.sampler.attempt(L_, C_);
         } catch (...) {
             slot.error = std::current_exception();
             slot.errorTicket = ticket;
-            done_.store(true, std::memory_order_release);
+            stop_.requestStop();
             break;
         }
         slot.lastTicket = ticket;
         slot.lastComplete = complete;
         ++slot.finished;
         if (complete) {
-            done_.store(true, std::memory_order_release);
+            stop_.requestStop();
             break;
         }
     }
-    std::lock_guard lock(endMutex_);
-    if (--running_ == 0) ended_.notify_all();
+    searcherEnded();
 }
 
 SearchOutcome SearchPool::outcome() {

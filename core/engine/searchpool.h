@@ -7,22 +7,16 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
-#include "core/planning/gridcells.h"
-#include "core/planning/searchkernel.h"
+#include "core/engine/attempt.h"
+#include "core/engine/threads.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 class SearchSampler;
-
-// What a search ended with: the attempt to list and how many attempts ran.
-struct SearchOutcome {
-    bool complete = false;                  // the listed attempt placed every load
-    std::int64_t attempts = 0;              // attempts finished by all searchers
-    QVector<TContainer> containers;         // the listed attempt; empty when none ran
-    std::vector<std::int32_t> placedOrder;  // its load numbers in the order of placing
-};
 
 // Attempts of the allocation search on several searcher threads at once.
 //
@@ -35,15 +29,17 @@ struct SearchOutcome {
 // last attempt; the first error ends it too. A stop takes effect at the end
 // of the running attempts.
 //
-// The searchers are plain threads at low priority; they never touch Qt
-// objects other than the table copies, so the owner may wait for them on any
-// thread.
+// The searchers are plain threads (in the background by default); they never
+// touch Qt objects other than the table copies, so the owner may wait for
+// them on any thread.
 class SearchPool {
 public:
     struct Options {
-        int searchers = 0;                            // 0: one per core
-        bool lowPriority = true;                      // lowest nice value for each searcher
-        const std::atomic<bool>* stopFlag = nullptr;  // read before each attempt, as stop()
+        int searchers = 0;  // 0: one per core
+        engine::ThreadPriority priority = engine::ThreadPriority::Background;
+        std::stop_token stop{};  // looked at before each attempt, as stop()
+        // Notified when the first attempt begins and when every searcher has ended.
+        engine::Wakeup* wakeup = nullptr;
     };
 
     SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
@@ -82,6 +78,7 @@ private:
     class Source;
     void run(Slot& slot);
     bool stopping() const;
+    void searcherEnded();
 
     const std::int32_t L_, C_;
     const plat::FormatSettings fs_;
@@ -95,15 +92,17 @@ private:
     quint64 published_ = 1;
     std::atomic<quint64> version_{1};
 
-    std::vector<std::unique_ptr<Slot>> slots_;
     // Written at every attempt's start: kept off the cache line the
     // searchers read at every fit test.
     alignas(64) std::atomic<std::int64_t> nextTicket_{0};
-    alignas(64) std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};  // an attempt succeeded or failed with an error
+    // No new attempts: stop(), the owner's stop, a complete attempt or an error.
+    alignas(64) engine::LinkedStop stop_;
     bool started_ = false;
 
     mutable std::mutex endMutex_;
     std::condition_variable ended_;
     int running_ = 0;
+
+    // Last, so that the searchers are joined before anything they use goes.
+    std::vector<std::unique_ptr<Slot>> slots_;
 };

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <random>
 
 // The searchers' generator: xoshiro256** seeded through splitmix64. Small and
 // fast, with no state shared between threads; every searcher owns one.
@@ -14,6 +16,14 @@ public:
     static std::uint64_t derive(std::uint64_t seed, std::uint64_t i) {
         std::uint64_t x = seed ^ (0x9e3779b97f4a7c15ull * (i + 1));
         return splitMix(x);
+    }
+
+    // A seed that differs from run to run: the system's random device and
+    // the clock.
+    static std::uint64_t freshSeed() {
+        std::random_device rd;
+        const auto now = std::uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        return (std::uint64_t(rd()) << 32) ^ rd() ^ now;
     }
 
     std::uint64_t next() {

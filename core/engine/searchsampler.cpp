@@ -1,10 +1,10 @@
-#include "core/planning/searchsampler.h"
+#include "core/engine/searchsampler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
+#include "core/tables/tables.h"
 
 namespace {
 // log(1 - i/n) for i in 0..n: the chance of missing, as the geometric draw

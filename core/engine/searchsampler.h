@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/planning/gridcells.h"
-#include "core/planning/searchkernel.h"
-#include "core/planning/searchrandom.h"
+#include "core/engine/attempt.h"
+#include "core/engine/searchrandom.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 // The random allocation search at the speed of its distribution.
 //

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
-#include "core/planning/gridcells.h"
-#include "core/planning/listing.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/results.h"
 
 // The table and results files as lines of fields, with no window involved:
 // the window's Open, Save and Save Results and the command-line planner use

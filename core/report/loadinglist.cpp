@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/i18n/catalogue.h"
-#include "core/planning/tables.h"
+#include "core/tables/tables.h"
 
 namespace report {
 

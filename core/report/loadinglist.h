@@ -4,10 +4,10 @@
 #include <QString>
 #include <QVector>
 
-#include "core/planning/fillbar.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/listing.h"
 #include "core/platform/numconv.h"
+#include "core/tables/fillbar.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/results.h"
 
 // The loading list: a listed plan on paper, per container its figures, its
 // fill and its loads, for the people who load the containers. The core makes

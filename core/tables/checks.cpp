@@ -1,9 +1,9 @@
-#include "core/planning/checks.h"
+#include "core/tables/checks.h"
 
 #include <cmath>
 
-#include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
+#include "core/tables/tables.h"
 
 namespace planning {
 

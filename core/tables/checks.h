@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-#include "core/planning/gridcells.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 namespace planning {
 

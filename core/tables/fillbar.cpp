@@ -1,10 +1,10 @@
-#include "core/planning/fillbar.h"
+#include "core/tables/fillbar.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/i18n/catalogue.h"
-#include "core/planning/tables.h"
+#include "core/tables/tables.h"
 
 ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
                               const plat::FormatSettings& fs) {

@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <optional>
 
-#include "core/planning/gridcells.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 // How full a container of the results list is. The figures are taken when
 // the list is filled and travel with each row through every sort, so the

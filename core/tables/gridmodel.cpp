@@ -1,4 +1,4 @@
-#include "core/planning/grid.h"
+#include "core/tables/gridmodel.h"
 
 GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent), cells_(columns) {
     connect(this, &QAbstractItemModel::dataChanged, this,

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <atomic>
 
-#include "core/planning/gridcells.h"
+#include "core/tables/gridcells.h"
 
 // The cells of one table as a Qt model. Two ways to write a cell: the
 // in-place editor (setData, which announces the edit through cellEdited) and

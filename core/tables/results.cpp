@@ -1,4 +1,4 @@
-#include "core/planning/results.h"
+#include "core/tables/results.h"
 
 #include <algorithm>
 #include <cmath>

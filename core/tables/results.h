@@ -5,9 +5,11 @@
 #include <array>
 #include <optional>
 
-#include "core/planning/fillbar.h"
-#include "core/planning/listing.h"
 #include "core/platform/numconv.h"
+#include "core/tables/fillbar.h"
+
+// One row of the results list: caption (container name) and three sub-items.
+using ResultRow = std::array<QString, 4>;
 
 // Sort state of the results list, program-wide.
 extern int SortColumn;

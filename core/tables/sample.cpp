@@ -1,9 +1,9 @@
-#include "core/planning/sample.h"
+#include "core/tables/sample.h"
 
 #include <iterator>
 
-#include "core/planning/grid.h"
-#include "core/planning/tables.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/tables.h"
 
 namespace planning {
 namespace {

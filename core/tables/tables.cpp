@@ -1,4 +1,4 @@
-#include "core/planning/tables.h"
+#include "core/tables/tables.h"
 
 #include <cmath>
 

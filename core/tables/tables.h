@@ -2,8 +2,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/planning/gridcells.h"
 #include "core/platform/numconv.h"
+#include "core/tables/gridcells.h"
 
 // Reading the two tables. Cell texts are the only store of loads and
 // containers; every reader parses them on demand and a text that does not

@@ -11,14 +11,14 @@
 #include "core/exchange/csv.h"
 #include "core/exchange/tablefile.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/grid.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/tables.h"
 #include "core/platform/numconv.h"
 #include "core/platform/rtlerror.h"
 #include "core/platform/savefile.h"
 #include "core/platform/textfile.h"
 #include "core/startup.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/tables.h"
 #include "gui/platform/userio.h"
 
 namespace exchange {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVector>
 
-#include "core/planning/listing.h"
+#include "core/engine/listing.h"
 
 class GridModel;
 class QTableView;

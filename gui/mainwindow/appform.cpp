@@ -26,16 +26,17 @@
 #include <QVBoxLayout>
 
 #include "core/config.h"
+#include "core/engine/calculation.h"
+#include "core/engine/exactreasons.h"
+#include "core/engine/fewestbound.h"
+#include "core/engine/listing.h"
 #include "core/i18n/catalogue.h"
 #include "core/online/checker.h"
-#include "core/planning/calculator.h"
-#include "core/planning/exactrace.h"
-#include "core/planning/fewest.h"
-#include "core/planning/sample.h"
-#include "core/planning/tables.h"
 #include "core/platform/files.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
+#include "core/tables/sample.h"
+#include "core/tables/tables.h"
 #include "gui/about/aboutbox.h"
 #include "gui/exchange/commands.h"
 #include "gui/exchange/tabledrop.h"
@@ -47,8 +48,8 @@
 #include "gui/online/feedbackform.h"
 #include "gui/planning/griddelegate.h"
 #include "gui/planning/resultsdelegate.h"
-#include "gui/report/reportcommands.h"
 #include "gui/platform/userio.h"
+#include "gui/report/reportcommands.h"
 
 namespace {
 // A box with the given margins around one widget (the layout's "with margins").
@@ -137,6 +138,10 @@ TAppForm::TAppForm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     S1Model = new GridModel(tables::kBlockColumns, this);
     S2Model = new GridModel(tables::kContainerColumns, this);
     Results = new ResultsModel(this);
+    calculation_ = new Calculation(*S1Model, *S2Model, this);
+    connect(calculation_, &Calculation::searching, this, &TAppForm::showBusySteps);
+    connect(calculation_, &Calculation::finished, this, &TAppForm::showOutcome);
+    connect(calculation_, &Calculation::failed, this, &TAppForm::showFailure);
     buildLayout();
     buildMenus();
     nameControls();
@@ -149,11 +154,7 @@ TAppForm::TAppForm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 }
 
 TAppForm::~TAppForm() {
-    if (calculator_) {
-        abortCalculation(QDeadlineTimer::Forever);
-        delete calculator_;
-        calculator_ = nullptr;
-    }
+    calculation_->abandon();
     StopUpdateCheck(1000);
 }
 
@@ -212,15 +213,6 @@ void TAppForm::nameControls() {
     };
     for (const auto& [object, name] : named)
         if (object) object->setObjectName(QLatin1String(name));
-}
-
-void TAppForm::abortCalculation(QDeadlineTimer deadline) {
-    calculator_->abort();
-    StopRequested.store(true, std::memory_order_release);
-    // Hand-overs are skipped once aborting, so the worker ends promptly; its
-    // hand-over in progress still needs this thread's event loop.
-    while (!calculator_->wait(10) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QWidget* TAppForm::buildTableSide(TableSide which, const QFont& gridFont) {
@@ -478,14 +470,10 @@ void TAppForm::FormCreate() {
     ExactSearch1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
                                                               QStringLiteral("ExactSearch"),
                                                               QString()) != QLatin1String("0"));
-    ExactSearchOn.store(ExactSearch1->isChecked());
     // Off unless switched on: only "1" turns it on.
     FewestContainers1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
                                                                    QStringLiteral("FewestContainers"),
                                                                    QString()) == QLatin1String("1"));
-    FewestContainersOn.store(FewestContainers1->isChecked());
-
-    LoadedBlocks.clear();
 
     Results->setFormatSettings(context_.formatSettings);
 
@@ -675,31 +663,29 @@ void TAppForm::widenColumnsForEntries() {
 }
 
 bool TAppForm::calculationActive() const {
-    return calculator_ != nullptr;
+    return calculation_->running();
 }
 
 void TAppForm::Button1Click() {
     if (Button1->text() == Translate("Calculate")) {
-        if (calculator_) {
-            // A second click before the worker has switched the button to
-            // STOP (a fast double click) must not start a second calculation.
-            if (!calculator_->shownLast()) return;
-            // The last one has shown its result and is only returning: let
-            // it go now rather than drop the click until it has ended.
-            calculatorEnded();
-        }
-        StopRequested.store(false, std::memory_order_release);
-        calculator_ = new TCalculator(*this, context_.formatSettings);
-        // Each worker's end concerns only that worker: a late signal of one
-        // ended here already must not touch the next.
-        const QPointer<TCalculator> started = calculator_;
-        connect(calculator_, &QThread::finished, this, [this, started] {
-            if (started && started == calculator_) calculatorEnded();
-        });
-        calculator_->start();
+        // A second click before the busy look has turned the button into
+        // STOP (a fast double click) must not start a second calculation.
+        if (calculation_->running()) return;
+        planning::PlanOptions options;
+        options.exactSearch = ExactSearch1->isChecked();
+        options.fewestContainers = FewestContainers1->isChecked();
+        options.translate = [](const QString& text) { return Translate(text); };
+        calculation_->start(context_.formatSettings, std::move(options));
     } else {
-        StopRequested.store(true, std::memory_order_release);
+        calculation_->stop();
     }
+}
+
+void TAppForm::showBusySteps() {
+    showBusyLook();
+    ResultsModel::resetSortState();
+    Results->clear();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void TAppForm::showBusyLook() {
@@ -724,28 +710,51 @@ void TAppForm::showWarning(const QString& text) {
                               plat::MbOk);
 }
 
-void TAppForm::clearResults() {
-    ResultsModel::resetSortState();
-    Results->clear();
-}
-
-void TAppForm::addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) {
-    Results->addRows(rows, fills);
-}
-
-void TAppForm::setBusyCursor() {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-}
-
 void TAppForm::restoreCursor() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void TAppForm::calculatorEnded() {
-    if (!calculator_) return;
-    calculator_->wait();
-    calculator_->deleteLater();
-    calculator_ = nullptr;
+void TAppForm::showOutcome(const planning::PlanOutcome& outcome, bool searchingShown) {
+    if (outcome.status == planning::PlanStatus::Refused) {
+        // A refused calculation is not a success: the warning, and the
+        // status, the results and Save Results stay as they were.
+        showWarning(Translate(outcome.refusal));
+        emit calculationFinished();
+        return;
+    }
+    // A search that ended before its first look shows its busy steps now,
+    // and the window paints once.
+    if (!searchingShown) showBusySteps();
+    // Every placed load of the plan (or of the last attempt), per container
+    // in slot order; names and limits as the container table reads now.
+    const planning::Listing listing = planning::listAssignment(
+        outcome.listing.containers, outcome.containerCount, S2Model->cells(), context_.formatSettings);
+    Results->addRows(listing.rows, listing.fills);
+    if (outcome.status == planning::PlanStatus::Impossible) {
+        setStatusText(CalculatorPanel, Translate(QString::fromLatin1(NoAssignmentStatusText)));
+        restoreCursor();
+        // The box comes before the idle look: Calculate stays STOP while it
+        // is open.
+        showWarning(outcome.reason);
+    } else {
+        // The status follows what is listed: a STOP that came after the
+        // search had completed an attempt still lists a complete plan.
+        setStatusText(CalculatorPanel,
+                      outcome.status == planning::PlanStatus::Success
+                          ? planning::successText(outcome, [](const QString& t) { return Translate(t); })
+                          : Translate(QStringLiteral("Operation STOPPED!")));
+    }
+    showIdleLook();
+    restoreCursor();
+    emit calculationFinished();
+}
+
+void TAppForm::showFailure(const QString& message, bool searchingShown) {
+    // The busy steps come first, as when they were shown before the search failed.
+    if (!searchingShown) showBusySteps();
+    showWarning(message);
+    showIdleLook();
+    restoreCursor();
     emit calculationFinished();
 }
 
@@ -831,9 +840,8 @@ void TAppForm::About1Click() {
 }
 // Qt has flipped the check mark already; the mark is the new state. Stored at
 // once; a settings file that cannot be written keeps the switch for this run.
-void TAppForm::storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key) {
+void TAppForm::storeSwitch(const QAction* item, const QString& key) {
     const bool on = item->isChecked();
-    flag.store(on);
     context_.settingsIni->writeString(QStringLiteral("Settings"), key,
                                       on ? QStringLiteral("1") : QStringLiteral("0"));
     try {
@@ -843,11 +851,11 @@ void TAppForm::storeSwitch(const QAction* item, std::atomic<bool>& flag, const Q
 }
 
 void TAppForm::ExactSearch1Click() {
-    storeSwitch(ExactSearch1, ExactSearchOn, QStringLiteral("ExactSearch"));
+    storeSwitch(ExactSearch1, QStringLiteral("ExactSearch"));
 }
 
 void TAppForm::FewestContainers1Click() {
-    storeSwitch(FewestContainers1, FewestContainersOn, QStringLiteral("FewestContainers"));
+    storeSwitch(FewestContainers1, QStringLiteral("FewestContainers"));
 }
 // Called with the mark as it was before the click: the click flips it and
 // stores the new state.
@@ -926,8 +934,9 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    // Closing during a calculation: stop the worker within the second.
-    if (calculator_) abortCalculation(QDeadlineTimer(1000));
+    // Closing during a calculation: the search ends at once, and its worker
+    // with it.
+    calculation_->abandon();
     // A waiting update check never holds the exit up.
     StopUpdateCheck(1000);
     QMainWindow::closeEvent(event);

@@ -1,14 +1,12 @@
 #pragma once
-#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <atomic>
 
-#include "core/planning/calculatorview.h"
-#include "core/planning/grid.h"
-#include "core/planning/results.h"
+#include "core/engine/planner.h"
 #include "core/startup.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/results.h"
 #include "gui/exchange/commands.h"
 
 class QAction;
@@ -21,7 +19,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QTreeView;
-class TCalculator;
+class Calculation;
 class UpdateCheckTicker;
 
 // The main window: the two tables with their buttons, the calculation
@@ -30,7 +28,7 @@ class UpdateCheckTicker;
 // commands see them through exchange::TableHost); the controls are private,
 // named by objectName (tests find them by name). The values of start-up
 // come from context, which outlives the window.
-class TAppForm : public QMainWindow, public exchange::TableHost, private CalculatorView {
+class TAppForm : public QMainWindow, public exchange::TableHost {
     Q_OBJECT
 public:
     explicit TAppForm(AppContext& context, QWidget* parent = nullptr);
@@ -112,13 +110,13 @@ public:
     // The help address for a product name: base + lower-case slug + "/".
     static QString helpAddress(const QString& productName);
 
-    // The running calculation, if any (one at a time).
-    TCalculator* calculator() const { return calculator_; }
+    // The window's calculation (one at a time).
+    Calculation* calculation() const { return calculation_; }
     // True from a click on Calculate until the calculation has ended.
     bool calculationActive() const;
 
 signals:
-    // Emitted when a calculation has fully ended (worker gone).
+    // Emitted when a calculation has ended and its outcome is shown.
     void calculationFinished();
     // A status-bar panel got a new text.
     void statusTextChanged(int panel, const QString& text);
@@ -131,8 +129,8 @@ protected:
 private:
     // Sets the results list's columns for its width (and the language).
     void fitResultColumns();
-    // A switch of the Help menu: its flag and its [Settings] key, stored at once.
-    void storeSwitch(const QAction* item, std::atomic<bool>& flag, const QString& key);
+    // A switch of the Help menu: its [Settings] key, stored at once.
+    void storeSwitch(const QAction* item, const QString& key);
 
     // ---- controls; each has its name as objectName, for findChild ----
     QWidget* Panel6 = nullptr;
@@ -167,7 +165,7 @@ private:
     QMenu* File1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Exit1 = nullptr;
-    QAction* Print1 = nullptr;     // the loading list on paper
+    QAction* Print1 = nullptr;      // the loading list on paper
     QAction* ExportPdf1 = nullptr;  // the loading list as PDF
     QAction* Help2 = nullptr;
     QAction* ExactSearch1 = nullptr;       // the exact search switch, stored in settings.ini
@@ -198,34 +196,25 @@ private:
     void saveCsv(GridModel* model, int columns);
     void copyCell(QTableView* grid);
     void pasteCell(QTableView* grid, bool loads);
-    void calculatorEnded();
+    // The calculation's reports (see core/engine/calculation.h).
+    void showBusySteps();
+    void showOutcome(const planning::PlanOutcome& outcome, bool searchingShown);
+    void showFailure(const QString& message, bool searchingShown);
     // The loading list of the plan the results list holds.
     QString reportHtml() const;
-    // Ends the running calculation, waiting for its worker until deadline.
-    void abortCalculation(QDeadlineTimer deadline);
     // Row 1, column 1 current and selected, scrolled into view.
     static void selectFirstWidthCell(QTableView* grid);
 
-    // What the calculator sees of this window (see core/planning/calculatorview.h).
-    QObject* handOverContext() override { return this; }
-    const GridCells& loadCells() const override { return S1Model->cells(); }
-    const GridCells& containerCells() const override { return S2Model->cells(); }
-    quint64 loadChanges() const override { return S1Model->changeCount(); }
-    quint64 containerChanges() const override { return S2Model->changeCount(); }
-    void showBusyLook() override;
-    void showIdleLook() override;
-    void showWarning(const QString& text) override;
-    void clearResults() override;
-    void addResults(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills) override;
-    void setCalculatorStatus(const QString& text) override { setStatusText(CalculatorPanel, text); }
-    void setBusyCursor() override;
-    void restoreCursor() override;
+    void showBusyLook();
+    void showIdleLook();
+    void showWarning(const QString& text);
+    void restoreCursor();
 
     AppContext& context_;
     exchange::FileDialogs fileDialogs_;
     QString reportFile_;  // the PDF last exported
     UpdateCheckTicker* updateCheck_ = nullptr;
-    TCalculator* calculator_ = nullptr;
+    Calculation* calculation_ = nullptr;
     bool starting_ = false;
     bool firstShow_ = true;
 };

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/planning/fillbar.h"
+#include "core/tables/fillbar.h"
 
 QRect ResultsDelegate::barRect(const QRect& rect, double share, Qt::LayoutDirection direction) {
     const int width = int(std::lround(rect.width() * std::clamp(share, 0.0, 1.0)));

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "core/i18n/catalogue.h"
-#include "core/planning/results.h"
 #include "core/platform/numconv.h"
 #include "core/platform/savefile.h"
+#include "core/tables/results.h"
 #include "gui/platform/userio.h"
 
 namespace report {

@@ -11,10 +11,11 @@
 #include <random>
 #include <thread>
 
-#include "core/planning/exactsearch.h"
-#include "core/planning/fitfinder.h"
-#include "core/planning/searchkernel.h"
-#include "core/planning/tables.h"
+#include "core/engine/exactreasons.h"
+#include "core/engine/exactsearch.h"
+#include "core/engine/fitfinder.h"
+#include "core/tables/tables.h"
+#include "support/drawbydraw.h"
 #include "support/plantedtable.h"
 
 using Volumes = std::vector<double>;
@@ -167,7 +168,7 @@ private slots:
         options.branchAndBound = branchAndBound;
         options.prover = prover;
         options.solverDelay = std::chrono::milliseconds(0);
-        const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
+        const ExactResult r = exactSearch(volumes, boxes, {}, options);
         QCOMPARE(r.outcome, ExactOutcome::Found);
         QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
         QVERIFY(verifyPlacement(volumes, boxes, r.placingOrder));
@@ -277,7 +278,7 @@ private slots:
             options.constructive = options.finder = !solverOnly;
             options.branchAndBound = solverOnly;
             options.solverDelay = std::chrono::milliseconds(0);
-            const ExactResult r = exactSearch(volumes, containers, nullptr, options);
+            const ExactResult r = exactSearch(volumes, containers, {}, options);
             QVERIFY2(r.outcome != ExactOutcome::Impossible, solverOnly ? "solver only" : "whole search");
             if (placeable) {
                 QCOMPARE(r.outcome, ExactOutcome::Found);
@@ -389,7 +390,7 @@ private slots:
             ExactOptions options;
             options.seed = seed;
             options.seconds = 120;  // only against a hang; the finder answers in milliseconds
-            const ExactResult r = exactSearch(volumes, boxes, nullptr, options);
+            const ExactResult r = exactSearch(volumes, boxes, {}, options);
             QCOMPARE(r.outcome, ExactOutcome::Found);
             QVERIFY(placesLikeTheProgram(volumes, boxes, r.placingOrder));
         }
@@ -430,17 +431,18 @@ private slots:
         // One load more than the containers can count: the finder never ends
         // by itself.
         volumes.push_back(0.001);
-        std::atomic<bool> stop{false}, done{false};
+        std::stop_source stop;
+        std::atomic<bool> done{false};
         FinderResult r;
         std::thread search([&] {
             FinderOptions options;
-            options.stopFlags = {&stop};
+            options.stop = stop.get_token();
             r = findAssignment(volumes, boxes, options);
             done = true;
         });
         QTest::qWait(50);
         QVERIFY(!done.load());
-        stop = true;
+        stop.request_stop();
         QTRY_VERIFY(done.load());
         search.join();
         QVERIFY(!r.found);
@@ -455,7 +457,8 @@ private slots:
         Containers boxes;
         planted(500, 20, 0.005, 11, volumes, boxes);
         for (int round = 0; round < 3; ++round) {
-            std::atomic<bool> cancel{false}, solving{false}, done{false};
+            std::stop_source cancel;
+            std::atomic<bool> solving{false}, done{false};
             ExactResult r;
             ExactOptions options;
             options.constructive = false;
@@ -463,19 +466,20 @@ private slots:
             options.branchAndBound = true;
             options.onSolving = [&] { solving = true; };
             std::thread search([&] {
-                r = exactSearch(volumes, boxes, &cancel, options);
+                r = exactSearch(volumes, boxes, cancel.get_token(), options);
                 done = true;
             });
             QTRY_VERIFY(solving.load());
-            cancel = true;
+            cancel.request_stop();
             QTRY_VERIFY(done.load());
             search.join();
             QCOMPARE(r.outcome, ExactOutcome::Cancelled);
             QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
             QCOMPARE(errno, ECHILD);
         }
-        std::atomic<bool> cancel{true};
-        const ExactResult r = exactSearch(Volumes{1}, Containers{{1, 1}}, &cancel);
+        std::stop_source cancel;
+        cancel.request_stop();
+        const ExactResult r = exactSearch(Volumes{1}, Containers{{1, 1}}, cancel.get_token());
         QCOMPARE(r.outcome, ExactOutcome::Cancelled);
     }
 };

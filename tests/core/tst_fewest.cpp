@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "core/planning/fewest.h"
+#include "core/engine/fewestsearch.h"
 #include "support/plantedtable.h"
 
 using Volumes = std::vector<double>;
@@ -105,7 +105,8 @@ private slots:
         QTest::addColumn<Containers>("containers");
         QTest::addColumn<int>("bound");
         const PlantedTable planted = plantFewestTable(200, 10, 20, 0.01, 1);
-        QTest::newRow("cut from 10 of 20, 1 % spare: volume") << planted.volumes << containersOf(planted) << 10;
+        QTest::newRow("cut from 10 of 20, 1 % spare: volume")
+            << planted.volumes << containersOf(planted) << 10;
         QTest::newRow("volume fills exactly 3") << same(30, 10) << fleet(5, 100, 30) << 3;
         QTest::newRow("load limits: volume says 1, 5 are needed") << same(9, 10) << fleet(6, 1000, 2) << 5;
         // The large containers take one load each, the small ones ten tiny
@@ -146,7 +147,9 @@ private slots:
             for (size_t b = 0; b < m; ++b) containers.push_back({double(e.cap[b]), e.lim[b]});
             const int bound = fewestLowerBound(volumes, containers);
             const int fewest = e.fewest();
-            QVERIFY2(bound <= fewest, qPrintable(QStringLiteral("table %1: bound %2, fewest %3").arg(table).arg(bound).arg(fewest)));
+            QVERIFY2(bound <= fewest,
+                     qPrintable(
+                         QStringLiteral("table %1: bound %2, fewest %3").arg(table).arg(bound).arg(fewest)));
             below += bound < fewest;
         }
         // And they see the count of all but a few (here about one in fifty).
@@ -229,20 +232,23 @@ private slots:
         const Volumes volumes = gapVolumes();
         const Containers containers = gapContainers();
         QCOMPARE(fewestLowerBound(volumes, containers), 5);
-        std::atomic<bool> stop{false};
-        FewestSearch::Options options{.seed = 3, .patience = std::chrono::milliseconds(way == 0 ? 1000 : 60000),
-                                      .stopFlag = &stop, .solver = false};
+        std::stop_source stop;
+        FewestSearch::Options options{.seed = 3,
+                                      .patience = std::chrono::milliseconds(way == 0 ? 1000 : 60000),
+                                      .stop = stop.get_token(),
+                                      .solver = false};
         if (way == 3) options.deadline = QDeadlineTimer(2000);
         FewestSearch search(volumes, containers, everyContainer(containers), options);
         search.start();
         // A first improvement (milliseconds, more under a sanitizer), then the end.
         QTRY_VERIFY_WITH_TIMEOUT(search.bestMeasure().used < 8, 10000);
         QVERIFY(!search.wait(std::chrono::milliseconds(0)));
-        if (way == 1) stop.store(true);
+        if (way == 1) stop.request_stop();
         if (way == 2) search.stop();
         QTRY_VERIFY_WITH_TIMEOUT(search.wait(std::chrono::milliseconds(10)), 5000);
-        const FewestSearch::Ending expected[] = {FewestSearch::Ending::Patience, FewestSearch::Ending::Stopped,
-                                                 FewestSearch::Ending::Stopped, FewestSearch::Ending::Deadline};
+        const FewestSearch::Ending expected[] = {FewestSearch::Ending::Patience,
+                                                 FewestSearch::Ending::Stopped, FewestSearch::Ending::Stopped,
+                                                 FewestSearch::Ending::Deadline};
         QCOMPARE(search.ending(), expected[way]);
         const std::optional<PlacingOrder> best = search.best();
         QVERIFY(best);
@@ -252,7 +258,8 @@ private slots:
     }
 
     void statusTexts() {
-        QCOMPARE(fewestStatusText(5, 7, 5, {}), QStringLiteral("Success: 5 of 7 containers used (fewest possible)"));
+        QCOMPARE(fewestStatusText(5, 7, 5, {}),
+                 QStringLiteral("Success: 5 of 7 containers used (fewest possible)"));
         QCOMPARE(fewestStatusText(6, 7, 4, {}),
                  QStringLiteral("Success: 6 of 7 containers used (at least 4 needed)"));
     }

@@ -2,12 +2,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "core/engine/listing.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/grid.h"
-#include "core/planning/listing.h"
-#include "core/planning/sample.h"
-#include "core/planning/tables.h"
 #include "core/report/loadinglist.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/sample.h"
+#include "core/tables/tables.h"
 
 namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");

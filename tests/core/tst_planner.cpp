@@ -1,57 +1,48 @@
 // The planning core without a window: the whole calculation through the
-// calculator's view interface, the four checks, listing and table files.
+// window's calculation object and its signals, the four checks, listing and
+// table files.
+#include <QSignalSpy>
 #include <QtTest>
 
+#include "core/engine/calculation.h"
+#include "core/engine/listing.h"
 #include "core/exchange/tablefile.h"
-#include "core/planning/calculator.h"
-#include "core/planning/calculatorview.h"
-#include "core/planning/checks.h"
-#include "core/planning/grid.h"
-#include "core/planning/listing.h"
-#include "core/planning/sample.h"
-#include "core/planning/tables.h"
+#include "core/tables/checks.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/sample.h"
+#include "core/tables/tables.h"
 
 namespace {
-// A view that records what the calculator shows, living on the test's thread.
-class RecordingView : public QObject, public CalculatorView {
-public:
-    RecordingView() : loads(tables::kBlockColumns), containers(tables::kContainerColumns) {}
-
-    QObject* handOverContext() override { return this; }
-    const GridCells& loadCells() const override { return loads.cells(); }
-    const GridCells& containerCells() const override { return containers.cells(); }
-    quint64 loadChanges() const override { return loads.changeCount(); }
-    quint64 containerChanges() const override { return containers.changeCount(); }
-    void showBusyLook() override { looks.append("busy"); }
-    void showIdleLook() override { looks.append("idle"); }
-    void showWarning(const QString& text) override { warnings.append(text); }
-    void clearResults() override { rows.clear(); }
-    void addResults(const QVector<ResultRow>& r, const QVector<ContainerFill>& f) override {
-        rows += r;
-        fills += f;
+// Two tables and a calculation over them, with what it reports.
+struct Calculated {
+    Calculated()
+        : loads(tables::kBlockColumns),
+          containers(tables::kContainerColumns),
+          calculation(loads, containers) {
+        QObject::connect(&calculation, &Calculation::searching, [this] { ++searching; });
+        QObject::connect(&calculation, &Calculation::finished,
+                         [this](const planning::PlanOutcome& o, bool) { outcomes.append(o); });
+        QObject::connect(&calculation, &Calculation::failed,
+                         [this](const QString& message, bool) { failures.append(message); });
     }
-    void setCalculatorStatus(const QString& text) override { status = text; }
-    void setBusyCursor() override { ++cursors; }
-    void restoreCursor() override { cursors = 0; }
+
+    // Runs one calculation to its reported end.
+    void calculate() {
+        Calculation::fixNextSeed(4242);
+        QVERIFY(calculation.start(plat::FormatSettings{}, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!calculation.running(), 20000);
+    }
 
     GridModel loads, containers;
-    QStringList looks, warnings;
-    QVector<ResultRow> rows;
-    QVector<ContainerFill> fills;
-    QString status;
-    int cursors = 0;
+    Calculation calculation;
+    int searching = 0;
+    QList<planning::PlanOutcome> outcomes;
+    QStringList failures;
 };
 
 void setRows(GridModel& model, const QList<QStringList>& rows, const QList<int>& columns) {
     for (int r = 0; r < rows.size(); ++r)
         for (int i = 0; i < columns.size(); ++i) model.setCell(columns[i], r + 1, rows[r].value(i));
-}
-
-void calculate(RecordingView& view) {
-    TCalculator calc(view, plat::FormatSettings{}, 4242);
-    calc.start();
-    // The hand-overs need this thread's event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(calc.isFinished(), 20000);
 }
 }  // namespace
 
@@ -59,24 +50,25 @@ class TestPlanner : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { StopRequested.store(false); }
-
     // The sample, start to end: success, every load listed once, each
     // container within both limits.
     void sampleCalculatesToSuccess() {
-        RecordingView view;
-        planning::writeSampleValues(view.loads, view.containers, plat::FormatSettings{});
-        calculate(view);
-        QVERIFY(view.warnings.isEmpty());
-        QCOMPARE(view.looks, QStringList({"busy", "idle"}));
-        QCOMPARE(view.status, QStringLiteral("Success"));
-        QCOMPARE(view.cursors, 0);
-        QCOMPARE(view.rows.size(), 18);
-        QCOMPARE(view.fills.size(), 18);
+        Calculated c;
+        planning::writeSampleValues(c.loads, c.containers, plat::FormatSettings{});
+        c.calculate();
+        QVERIFY(c.failures.isEmpty());
+        QCOMPARE(c.outcomes.size(), 1);
+        const planning::PlanOutcome& outcome = c.outcomes[0];
+        QCOMPARE(outcome.status, planning::PlanStatus::Success);
+        QCOMPARE(planning::successText(outcome, {}), QStringLiteral("Success"));
+        const planning::Listing listing = planning::listAssignment(
+            outcome.listing.containers, outcome.containerCount, c.containers.cells(), plat::FormatSettings{});
+        QCOMPARE(listing.rows.size(), 18);
+        QCOMPARE(listing.fills.size(), 18);
         QMap<QString, double> volume;
         QMap<QString, int> count;
         QSet<QString> loads;
-        for (const ResultRow& row : std::as_const(view.rows)) {
+        for (const ResultRow& row : std::as_const(listing.rows)) {
             volume[row[0]] += row[2].toDouble();
             ++count[row[0]];
             loads.insert(row[1]);
@@ -107,24 +99,24 @@ private slots:
         // Checked in order: no loads wins over no containers.
         QTest::newRow("both empty") << Rows{} << Rows{} << "Please add loads!";
     }
-    // The checks as a function, and through a calculation: a refusal shows
-    // the warning and nothing else.
+    // The checks as a function, and through a calculation: a refusal
+    // reports the check's text and nothing else.
     void checks() {
         QFETCH(QList<QStringList>, loads);
         QFETCH(QList<QStringList>, containers);
         QFETCH(QString, refusal);
-        RecordingView view;
-        setRows(view.loads, loads, {tables::kBlockName, tables::kVolume});
-        setRows(view.containers, containers,
-                {tables::kContainerName, tables::kVolumeLimit, tables::kLoadLimit});
-        QCOMPARE(planning::refusalFor(view.loads.cells(), view.containers.cells(), plat::FormatSettings{}),
+        Calculated c;
+        setRows(c.loads, loads, {tables::kBlockName, tables::kVolume});
+        setRows(c.containers, containers, {tables::kContainerName, tables::kVolumeLimit, tables::kLoadLimit});
+        QCOMPARE(planning::refusalFor(c.loads.cells(), c.containers.cells(), plat::FormatSettings{}),
                  refusal);
         if (refusal.isEmpty()) return;
-        view.status = "before";
-        calculate(view);
-        QCOMPARE(view.warnings, QStringList{refusal});
-        QVERIFY(view.looks.isEmpty());
-        QCOMPARE(view.status, QStringLiteral("before"));
+        c.calculate();
+        QCOMPARE(c.outcomes.size(), 1);
+        QCOMPARE(c.outcomes[0].status, planning::PlanStatus::Refused);
+        QCOMPARE(c.outcomes[0].refusal, refusal);
+        QCOMPARE(c.searching, 0);
+        QVERIFY(c.failures.isEmpty());
     }
 
     void unreadableLimits_data() {

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <random>
 
-#include "core/planning/planrace.h"
-#include "core/planning/tables.h"
+#include "core/engine/planrace.h"
+#include "core/tables/tables.h"
 
 Q_DECLARE_METATYPE(PlanRace::Decider)
 
@@ -121,11 +121,11 @@ private slots:
         const Tables first(loads, boxes);
         const auto L = std::int32_t(loads.size());
         const auto C = std::int32_t(boxes.size());
-        std::atomic<bool> stop{false};
+        std::stop_source stop;
         PlanRace race(
             L, C, first.loads, first.containers, plat::FormatSettings{}, 12345,
             {.searchers = 2,
-             .stopFlag = &stop,
+             .stop = stop.get_token(),
              .exact = exact,
              .deadline = deadline < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(deadline)});
         if (!newer.isEmpty()) {
@@ -135,7 +135,7 @@ private slots:
         race.start();
         int polls = 0;
         while (!race.waitForAttempts(std::chrono::milliseconds(10))) {
-            if (++polls == stopAtPoll) stop.store(true);
+            if (++polls == stopAtPoll) stop.request_stop();
             race.poll();
         }
         const PlanRace::Outcome out = race.finish();

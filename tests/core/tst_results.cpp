@@ -1,7 +1,7 @@
 // The results list: comparison rules, header clicks, rows added while sorted.
 #include <QtTest>
 
-#include "core/planning/results.h"
+#include "core/tables/results.h"
 
 namespace {
 QStringList col(const ResultsModel& m, int c) {

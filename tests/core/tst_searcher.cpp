@@ -5,11 +5,12 @@
 #include <cmath>
 #include <thread>
 
-#include "core/planning/searchpool.h"
-#include "core/planning/searchsampler.h"
-#include "core/planning/tables.h"
+#include "core/engine/searchpool.h"
+#include "core/engine/searchsampler.h"
 #include "core/platform/rtlerror.h"
+#include "core/tables/tables.h"
 #include "tests/support/conversionerrors.h"
+#include "tests/support/drawbydraw.h"
 #include "tests/support/literalsearch.h"
 
 namespace {
@@ -327,14 +328,14 @@ private slots:
         QFETCH(bool, byFlag);
         const Instance in({"1", "6"}, {"5/5", "5/5"});
         for (int round = 0; round < 200; ++round) {
-            std::atomic<bool> flag{false};
+            std::stop_source flag;
             SearchPool pool(in.L, in.C, in.s1, in.s2, plat::FormatSettings{}, std::uint64_t(round),
-                            {.searchers = 3, .stopFlag = &flag});
+                            {.searchers = 3, .stop = flag.get_token()});
             pool.start();
             if (round % 2) std::this_thread::yield();
             if (round % 4 == 3) QVERIFY(!pool.wait(std::chrono::milliseconds(1)));
             if (byFlag)
-                flag.store(true);
+                flag.request_stop();
             else
                 pool.stop();
             const SearchOutcome out = pool.outcome();
@@ -369,7 +370,7 @@ private slots:
         Stat pooled;
         for (int run = 0; run < 1500; ++run) {
             SearchPool pool(in.L, in.C, in.s1, in.s2, plat::FormatSettings{}, std::uint64_t(run) + 1,
-                            {.searchers = 3, .lowPriority = false});
+                            {.searchers = 3, .priority = engine::ThreadPriority::Normal});
             pool.start();
             const SearchOutcome out = pool.outcome();
             QVERIFY(out.complete);

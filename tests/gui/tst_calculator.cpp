@@ -4,14 +4,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/planning/calculator.h"
-#include "core/planning/exactrace.h"
-#include "core/planning/searchkernel.h"
-#include "core/planning/tables.h"
+#include "core/engine/calculation.h"
 #include "core/startup.h"
+#include "core/tables/tables.h"
 #include "gui/mainwindow/appform.h"
 #include "support/calculation.h"
 #include "support/conversionerrors.h"
+#include "support/drawbydraw.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -25,10 +24,10 @@ void calculate(TAppForm& form) {
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
-// A hand-over of the form's running calculation: the call it queues to
-// itself on the window's thread.
+// A hand-over of the form's calculation: the wake-up its worker queues to
+// it on the window's thread.
 bool isHandOver(TAppForm& form, QObject* receiver, QEvent* e) {
-    return e->type() == QEvent::MetaCall && receiver && receiver == form.calculator();
+    return e->type() == QEvent::MetaCall && receiver && receiver == form.calculation();
 }
 
 // Runs an action right behind the hand-over after which `reached` first
@@ -47,7 +46,7 @@ public:
     }
     // The last hand-over, which shows the result and the idle look.
     static std::function<bool()> lastHandOver(TAppForm& form) {
-        return [&form] { return form.calculator() && form.calculator()->shownLast(); };
+        return [&form] { return !form.calculationActive(); };
     }
     void rearm() { fired_ = false; }
     bool fired() const { return fired_; }
@@ -86,8 +85,7 @@ protected:
         if (fired_ || !isHandOver(form_, watched, e)) return false;
         // The worker records the search's time once it has ended, right
         // before it hands the listing over.
-        const TCalculator* calculator = form_.calculator();
-        if (!calculator || calculator->searchNanoseconds() == 0) return false;
+        if (form_.calculation()->searchNanoseconds() == 0) return false;
         fired_ = true;
         action_();
         return false;
@@ -108,7 +106,7 @@ class TestCalculator : public QObject {
 private slots:
     void init() {
         io.reset();
-        TCalculator::fixNextSeed(12345);  // reproducible draws for each test's first calculation
+        Calculation::fixNextSeed(12345);  // reproducible draws for each test's first calculation
     }
 
     // Random tables: whatever the draws, no container ends over either limit
@@ -205,7 +203,8 @@ private slots:
         QCOMPARE(resultColumn(form, 0), QStringList({"K", "K", "K"}));
         QCOMPARE(resultColumn(form, 3), QStringList({"3", "3", "3"}));
         QStringList placed;
-        for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
+        for (std::int32_t n : form.calculation()->lastOutcome().listing.placedOrder)
+            placed.append(form.BlockName(n));
         QCOMPARE(resultColumn(form, 1), placed);
         QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
         QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
@@ -303,7 +302,7 @@ private slots:
         QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
         QVERIFY(!part<QProgressBar>(form, "ProgressBar1")->isHidden());
         QCOMPARE(form.statusText(0), QStringLiteral("Calculating all possibilities..."));
-        QTRY_VERIFY(form.calculator()->attemptsMade() > 2);
+        QTRY_VERIFY(form.calculation()->attemptsMade() > 2);
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
@@ -321,7 +320,7 @@ private slots:
         QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
         // A stop before the first attempt lists nothing (tested below); on a
         // busy machine the searchers may not have begun yet.
-        QTRY_VERIFY(form.calculator()->attemptsMade() > 0);
+        QTRY_VERIFY(form.calculation()->attemptsMade() > 0);
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
@@ -441,12 +440,12 @@ private slots:
     void doubleClickStartsOneCalculation() {
         StartedForm form;
         fill(form, {{"A", "1"}}, {{"K", "3", "3"}});
+        const int before = form.calculation()->startedCount();
         form.Button1Click();
-        TCalculator* first = form.calculator();
-        QVERIFY(first);
+        QCOMPARE(form.calculation()->startedCount(), before + 1);
         form.Button1Click();
-        QCOMPARE(form.calculator(), first);
-        QVERIFY(!StopRequested.load());
+        QCOMPARE(form.calculation()->startedCount(), before + 1);
+        QVERIFY(!form.calculation()->stopRequested());
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
     }
@@ -460,7 +459,7 @@ private slots:
         QTRY_COMPARE(part<QPushButton>(*form, "Button1")->text(), QStringLiteral("STOP"));
         form->close();
         // The worker has ended before the window is gone: nothing runs on.
-        QVERIFY(!form->calculator() || form->calculator()->isFinished());
+        QVERIFY(!form->calculation()->hasWorker());
         delete form;
     }
 

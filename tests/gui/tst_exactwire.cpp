@@ -13,16 +13,16 @@
 #include <cerrno>
 #include <random>
 
+#include "core/engine/calculation.h"
+#include "core/engine/exactrace.h"
+#include "core/engine/searchsampler.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/calculator.h"
-#include "core/planning/exactrace.h"
-#include "core/planning/fewest.h"
-#include "core/planning/searchsampler.h"
-#include "core/planning/tables.h"
 #include "core/startup.h"
+#include "core/tables/tables.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/platform/userio.h"
 #include "support/calculation.h"
+#include "support/drawbydraw.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -82,7 +82,6 @@ void expectNoSolverProcess() {
 // Fewest Containers on for this window only; the settings file is left alone.
 void fewestContainersOn(TAppForm& form) {
     part<QAction>(form, "FewestContainers1")->setChecked(true);
-    FewestContainersOn.store(true);
 }
 
 // Loads of 68 in all for containers of 14: the volume says 5 are needed, 6
@@ -114,7 +113,8 @@ QStringList checkedContainers(const TAppForm& form, const Boxes& boxes) {
         ++count[row[0]];
     }
     for (const Box& b : boxes)
-        if (count.contains(b.name) && (volume[b.name] > b.limit.toDouble() + 1e-9 || count[b.name] > b.count.toInt()))
+        if (count.contains(b.name) &&
+            (volume[b.name] > b.limit.toDouble() + 1e-9 || count[b.name] > b.count.toInt()))
             return {QStringLiteral("over the limits: ") + b.name};
     return count.keys();
 }
@@ -127,7 +127,7 @@ class TestExactWire : public QObject {
 private slots:
     void init() {
         io.reset();
-        TCalculator::fixNextSeed(12345);
+        Calculation::fixNextSeed(12345);
         // Every window starts with the switch as a new user has it: on.
         QFile::remove(startShowingErrors()->dataFolder + QStringLiteral("settings.ini"));
     }
@@ -161,9 +161,10 @@ private slots:
         QCOMPARE(names, expected);
         // The calculator's state is that of a complete attempt, as Save
         // Results and the load accessors read it.
-        QCOMPARE(LoadedBlocks.size(), 30);
+        const std::vector<std::int32_t>& placedOrder = form.calculation()->lastOutcome().listing.placedOrder;
+        QCOMPARE(placedOrder.size(), size_t(30));
         QStringList placed;
-        for (const QString& n : std::as_const(LoadedBlocks)) placed.append(form.BlockName(n.toLongLong()));
+        for (std::int32_t n : placedOrder) placed.append(form.BlockName(n));
         QCOMPARE(resultColumn(form, 1), placed);
         QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
         QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
@@ -233,7 +234,8 @@ private slots:
         // The last attempt is listed: some loads, never all.
         QVERIFY(part<ResultsModel>(form, "Results")->rowCount() < loads.size());
         verifyRowsWithinLimits(form, boxes);
-        QCOMPARE(LoadedBlocks.size(), part<ResultsModel>(form, "Results")->rowCount());
+        QCOMPARE(qsizetype(form.calculation()->lastOutcome().listing.placedOrder.size()),
+                 part<ResultsModel>(form, "Results")->rowCount());
         QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
         QCOMPARE(part<QPushButton>(form, "Button1")->text(), Translate("Calculate"));
         QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
@@ -287,7 +289,7 @@ private slots:
                 // The worker ends; how fast closing is (within the second it
                 // allows) is bench_calc close's figure, not a test's: under a
                 // loaded machine the second may pass first.
-                QTRY_VERIFY_WITH_TIMEOUT(!form->calculator() || form->calculator()->isFinished(), 60000);
+                QTRY_VERIFY_WITH_TIMEOUT(!form->calculation()->hasWorker(), 60000);
             } else {
                 part<QPushButton>(*form, "Button1")->click();
                 QTRY_VERIFY_WITH_TIMEOUT(!form->calculationActive(), 20000);
@@ -312,7 +314,8 @@ private slots:
         Loads tens;
         for (int n = 1; n <= 9; ++n) tens.append({QStringLiteral("L%1").arg(n), QStringLiteral("10")});
         Boxes pairs;
-        for (int n = 1; n <= 6; ++n) pairs.append({QStringLiteral("K%1").arg(n), QStringLiteral("1000"), QStringLiteral("2")});
+        for (int n = 1; n <= 6; ++n)
+            pairs.append({QStringLiteral("K%1").arg(n), QStringLiteral("1000"), QStringLiteral("2")});
         QTest::newRow("proven") << tens << pairs << "Success: 5 of 6 containers used (fewest possible)" << 5;
         QTest::newRow("bound not reached")
             << gapLoads() << gapBoxes() << "Success: 6 of 8 containers used (at least 5 needed)" << 6;
@@ -344,7 +347,7 @@ private slots:
         QTRY_COMPARE(button->text(), QStringLiteral("STOP"));
         // The worker records the random search's time as it ends, right
         // before the fewest-containers search (5 s on this table) begins.
-        QTRY_VERIFY(form.calculator() && form.calculator()->searchNanoseconds() > 0);
+        QTRY_VERIFY(form.calculation()->searchNanoseconds() > 0);
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         const QStringList used = checkedContainers(form, gapBoxes());
@@ -378,7 +381,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, key);
         QFETCH(bool, initially);
-        const std::atomic<bool>& flag = key == QLatin1String("ExactSearch") ? ExactSearchOn : FewestContainersOn;
         const QByteArray itemName = item.toLatin1(), nextName = next.toLatin1();
         auto form = std::make_unique<StartedForm>();
         const QString iniPath = form->context().dataFolder + QStringLiteral("settings.ini");
@@ -391,21 +393,19 @@ private slots:
         QCOMPARE(items.value(at + 1), part<QAction>(*form, nextName.constData()));
         QVERIFY(part<QAction>(*form, itemName.constData())->isCheckable());
         QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), initially);
-        QCOMPARE(flag.load(), initially);
         QCOMPARE(part<QAction>(*form, itemName.constData())->text(), text);
 
         for (const bool on : {!initially, initially, !initially}) {
             part<QAction>(*form, itemName.constData())->trigger();
             QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), on);
-            QCOMPARE(flag.load(), on);
             QFile ini(iniPath);
             QVERIFY(ini.open(QIODevice::ReadOnly));
             const QString written = QString::fromUtf8(ini.readAll());
             QVERIFY2(written.contains(QStringLiteral("[Settings]")), qPrintable(written));
-            QVERIFY2(written.contains(key + (on ? QStringLiteral("=1") : QStringLiteral("=0"))), qPrintable(written));
+            QVERIFY2(written.contains(key + (on ? QStringLiteral("=1") : QStringLiteral("=0"))),
+                     qPrintable(written));
             form = std::make_unique<StartedForm>();
             QCOMPARE(part<QAction>(*form, itemName.constData())->isChecked(), on);
-            QCOMPARE(flag.load(), on);
         }
         form.reset();
         QFile::remove(iniPath);

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -22,13 +22,13 @@
 
 #include "core/exchange/csv.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/gridcells.h"
-#include "core/planning/results.h"
-#include "core/planning/tables.h"
 #include "core/platform/filefilter.h"
 #include "core/platform/numconv.h"
 #include "core/platform/savefile.h"
 #include "core/startup.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/results.h"
+#include "core/tables/tables.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -1377,7 +1377,8 @@ void TestExchange::openDialogAnswers() {
             static_cast<QDialog*>(dlg)->accept();
         } else if (modal || waited.hasExpired(10000)) {
             answering.stop();
-            otherModal = modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none");
+            otherModal =
+                modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none");
             if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
         }
     });

@@ -1,19 +1,19 @@
 // How full each container is, at a glance: the bar's share and the tooltip
 // of every results row, whatever the sort order, and the bar as painted.
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtTest>
 
+#include "core/engine/calculation.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/calculator.h"
-#include "core/planning/fillbar.h"
-#include "core/planning/results.h"
-#include "core/planning/tables.h"
 #include "core/startup.h"
+#include "core/tables/fillbar.h"
+#include "core/tables/results.h"
+#include "core/tables/tables.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/planning/resultsdelegate.h"
 #include "support/formparts.h"
@@ -312,7 +312,7 @@ private slots:
 
     // The only plan: A and B fill "Full", C half-fills "Half"; "Zero" takes nothing.
     void calculationListsTheFill() {
-        TCalculator::fixNextSeed(777);
+        Calculation::fixNextSeed(777);
         StartedForm form;
         const QList<QStringList> loads = {{"A", "5"}, {"B", "5"}, {"C", "10"}};
         const QList<QStringList> boxes = {{"Full", "10", "2"}, {"Half", "20", "1"}, {"Zero", "0", "5"}};
@@ -404,7 +404,8 @@ private slots:
     // in every language, and the painted bars tell 81 % from 96 %.
     void barsReadableAtTheDefaultSize_data() {
         QTest::addColumn<QString>("language");
-        for (const char* l : {"", "German", "French", "Spanish", "Turkish"}) QTest::newRow(*l ? l : "English") << l;
+        for (const char* l : {"", "German", "French", "Spanish", "Turkish"})
+            QTest::newRow(*l ? l : "English") << l;
     }
     void barsReadableAtTheDefaultSize() {
         QFETCH(QString, language);
@@ -447,8 +448,10 @@ private slots:
         };
         const int shown = header->sectionSize(3);
         const int eightyOne = barEnd(0), ninetySix = barEnd(1);
-        QVERIFY2(std::abs(eightyOne - 0.81 * shown) <= 3, qPrintable(QStringLiteral("%1 of %2").arg(eightyOne).arg(shown)));
-        QVERIFY2(std::abs(ninetySix - 0.96 * shown) <= 3, qPrintable(QStringLiteral("%1 of %2").arg(ninetySix).arg(shown)));
+        QVERIFY2(std::abs(eightyOne - 0.81 * shown) <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(eightyOne).arg(shown)));
+        QVERIFY2(std::abs(ninetySix - 0.96 * shown) <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(ninetySix).arg(shown)));
     }
 
     // The text is painted over the bar, not hidden by it.

@@ -9,9 +9,9 @@
 #include <csignal>
 
 #include "core/exchange/csv.h"
-#include "core/planning/tables.h"
 #include "core/platform/textfile.h"
 #include "core/startup.h"
+#include "core/tables/tables.h"
 #include "gui/exchange/commands.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
@@ -46,13 +46,14 @@ QList<QStringList> rowsOf(const QByteArray& bytes) {
     return exchange::parseCsv(QString::fromUtf8(bytes), QLatin1Char(','));
 }
 
-// True when the process has its own handler for sig (Linux: SigCgt mask).
+// True when the process takes sig itself rather than dying of it: it has a
+// handler for it or waits for it blocked (Linux: SigCgt and SigBlk masks).
 bool catches(qint64 pid, int sig) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+        if (line.startsWith("SigCgt:") || line.startsWith("SigBlk:"))
+            if ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1) return true;
     return false;
 }
 // The containers file's limits by name: volume limit and load limit.
@@ -65,7 +66,8 @@ QMap<QString, QPair<double, int>> limitsOf(const QString& containersFile) {
 
 // Checks a results file against both limits of every container and every
 // load placed once; the names of the containers used, or what is wrong.
-QStringList usedContainers(const QByteArray& results, const QString& loadsFile, const QString& containersFile) {
+QStringList usedContainers(const QByteArray& results, const QString& loadsFile,
+                           const QString& containersFile) {
     const QMap<QString, QPair<double, int>> limits = limitsOf(containersFile);
     QMap<QString, double> volume;
     QMap<QString, int> count;
@@ -193,8 +195,8 @@ private slots:
         QTest::newRow("negative time limit") << QStringList{loads, boxes, "--time-limit", "-1"}
                                              << "the time limit must be a number of seconds";
         QTest::newRow("seed not a number") << QStringList{loads, boxes, "--seed=x"} << "the seed must be";
-        QTest::newRow("unknown format") << QStringList{loads, boxes, "--format", "xml"}
-                                        << "the format must be csv or json: 'xml'";
+        QTest::newRow("unknown format")
+            << QStringList{loads, boxes, "--format", "xml"} << "the format must be csv or json: 'xml'";
         QTest::newRow("time limit beyond the clock") << QStringList{loads, boxes, "--time-limit", "1e16"}
                                                      << "the time limit must be at most 1000000000 seconds";
         // A volume the planner cannot read is named with its file and line,
@@ -206,14 +208,21 @@ private slots:
             return path;
         };
         const QString nan = loadsWith("nan.csv", "B,,,,NaN"), inf = loadsWith("inf.csv", "B,,,,INF"),
-                      huge = loadsWith("huge.csv", "B,,,,1e309"), negative = loadsWith("negative.csv", "B,,,,-5"),
+                      huge = loadsWith("huge.csv", "B,,,,1e309"),
+                      negative = loadsWith("negative.csv", "B,,,,-5"),
                       semicolons = loadsWith("semicolons.csv", "B;2;3;4;2,5");
-        QTest::newRow("volume NaN") << QStringList{nan, boxes} << nan + ":2: the volume of load B is not a number of 0 or more: 'NaN'";
-        QTest::newRow("volume INF") << QStringList{inf, boxes} << inf + ":2: the volume of load B is not a number";
-        QTest::newRow("volume 1e309") << QStringList{huge, boxes} << huge + ":2: the volume of load B is not a number";
-        QTest::newRow("volume -5") << QStringList{negative, boxes} << negative + ":2: the volume of load B is not a number of 0 or more: '-5'";
+        QTest::newRow("volume NaN") << QStringList{nan, boxes}
+                                    << nan + ":2: the volume of load B is not a number of 0 or more: 'NaN'";
+        QTest::newRow("volume INF") << QStringList{inf, boxes}
+                                    << inf + ":2: the volume of load B is not a number";
+        QTest::newRow("volume 1e309")
+            << QStringList{huge, boxes} << huge + ":2: the volume of load B is not a number";
+        QTest::newRow("volume -5") << QStringList{negative, boxes}
+                                   << negative +
+                                          ":2: the volume of load B is not a number of 0 or more: '-5'";
         QTest::newRow("separators of another locale")
-            << QStringList{semicolons, boxes} << semicolons + ":2: the volume of load B;2;3;4;2 is not a number";
+            << QStringList{semicolons, boxes}
+            << semicolons + ":2: the volume of load B;2;3;4;2 is not a number";
         QTest::newRow("output not writable")
             << QStringList{loads, boxes, "-o", dir.filePath("no/such/folder/out.csv")}
             << "could not be saved";
@@ -279,7 +288,8 @@ private slots:
         QFile::remove(out);
         QProcess p;
         p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE),
-                QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact", "-o", out} +
+                QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"), "--no-exact", "-o",
+                            out} +
                     (json ? QStringList{"--format", "json"} : QStringList{}));
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(catches(p.processId(), SIGINT), 20000);
@@ -356,17 +366,23 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("used");        // -1: no plan; 0: a plan of any count
         QTest::addColumn<int>("lowerBound");  // -1: none given
-        QTest::newRow("fewest") << QStringList{fixture("loads-six-needed.csv"), fixture("containers-eight-14.csv"),
-                                               "--fewest", "--format", "json"}
+        QTest::newRow("fewest") << QStringList{fixture("loads-six-needed.csv"),
+                                               fixture("containers-eight-14.csv"), "--fewest", "--format",
+                                               "json"}
                                 << 0 << "success" << 6 << 6;
-        QTest::newRow("without --fewest")
-            << QStringList{fixture("loads-nine-tens.csv"), fixture("containers-six-pairs.csv"), "--format=json"} << 0
-            << "success" << 0 << 5;
-        QTest::newRow("impossible") << QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"),
-                                                   "--format", "json"}
+        QTest::newRow("without --fewest") << QStringList{fixture("loads-nine-tens.csv"),
+                                                         fixture("containers-six-pairs.csv"), "--format=json"}
+                                          << 0 << "success" << 0 << 5;
+        QTest::newRow("impossible") << QStringList{fixture("loads-big.csv"),
+                                                   fixture("containers-two-fives.csv"), "--format", "json"}
                                     << 3 << "impossible" << -1 << -1;
-        QTest::newRow("none in time") << QStringList{fixture("loads-big.csv"), fixture("containers-two-fives.csv"),
-                                                     "--no-exact", "--time-limit", "0.2", "--format", "json"}
+        QTest::newRow("none in time") << QStringList{fixture("loads-big.csv"),
+                                                     fixture("containers-two-fives.csv"),
+                                                     "--no-exact",
+                                                     "--time-limit",
+                                                     "0.2",
+                                                     "--format",
+                                                     "json"}
                                       << 1 << "none-in-time" << -1 << -1;
     }
     void jsonDocument() {
@@ -384,7 +400,8 @@ private slots:
         QCOMPARE(doc.value("status").toString(), status);
         QCOMPARE(doc.contains("reason"), status == QLatin1String("impossible"));
         if (status == QLatin1String("impossible"))
-            QVERIFY(doc.value("reason").toString().contains("is larger than the volume limit of every container"));
+            QVERIFY(doc.value("reason").toString().contains(
+                "is larger than the volume limit of every container"));
         QCOMPARE(doc.contains("containers"), used >= 0);
         QCOMPARE(doc.value("lower_bound").toInt(-1), lowerBound);
         if (used < 0) return;

@@ -6,10 +6,10 @@
 #include <QtTest>
 
 #include "core/i18n/catalogue.h"
-#include "core/planning/results.h"
 #include "core/platform/savefile.h"
 #include "core/platform/textfile.h"
 #include "core/report/loadinglist.h"
+#include "core/tables/results.h"
 #include "gui/mainwindow/appform.h"
 #include "gui/report/reportcommands.h"
 #include "support/calculation.h"

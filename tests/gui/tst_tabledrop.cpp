@@ -11,9 +11,9 @@
 
 #include "core/exchange/droppedfile.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/grid.h"
-#include "core/planning/gridcells.h"
 #include "core/startup.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/gridmodel.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"

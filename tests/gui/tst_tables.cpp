@@ -3,8 +3,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "core/planning/tables.h"
 #include "core/startup.h"
+#include "core/tables/tables.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"

@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/engine/fewestsearch.h"
 #include "core/i18n/catalogue.h"
-#include "core/planning/fewest.h"
-#include "core/planning/tables.h"
 #include "core/startup.h"
+#include "core/tables/tables.h"
 #include "gui/i18n/translateform.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
@@ -88,12 +88,12 @@ private slots:
         // Fewest Containers on: the sample, and a table whose count stays
         // above the bound (the longer status).
         part<QAction>(form, "FewestContainers1")->setChecked(true);
-        FewestContainersOn.store(true);
         part<QPushButton>(form, "Button1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-fewest-sample-" + code + ".png"));
         for (int r = 1; r <= 20; ++r)  // the sample's loads
-            for (int c = 0; c < tables::kBlockColumns; ++c) part<GridModel>(form, "S1Model")->setCell(c, r, "");
+            for (int c = 0; c < tables::kBlockColumns; ++c)
+                part<GridModel>(form, "S1Model")->setCell(c, r, "");
         int n = 0;
         for (const char* v : {"12", "11", "11", "11", "10", "6", "6", "1"}) {
             ++n;
@@ -107,7 +107,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-fewest-bound-" + code + ".png"));
         part<QAction>(form, "FewestContainers1")->setChecked(false);
-        FewestContainersOn.store(false);
     }
 
     void languageWindow_data() {

@@ -4,9 +4,8 @@
 #include <QAction>
 #include <QStringList>
 
-#include "core/planning/exactrace.h"
-#include "core/planning/grid.h"
-#include "core/planning/results.h"
+#include "core/tables/gridmodel.h"
+#include "core/tables/results.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
 #include "support/tablerows.h"
@@ -15,7 +14,6 @@
 // for this window only; the settings file is left alone.
 inline void randomAttemptsOnly(TAppForm& form) {
     part<QAction>(form, "ExactSearch1")->setChecked(false);
-    ExactSearchOn.store(false);
 }
 
 // Column c of the results list, top to bottom.

@@ -1,15 +1,9 @@
-#include "core/planning/searchkernel.h"
+#include "tests/support/drawbydraw.h"
 
 #include <chrono>
 
-#include "core/planning/tables.h"
 #include "core/platform/rtlerror.h"
-
-std::uint64_t RandomSource::freshSeed() {
-    std::random_device rd;
-    const auto now = std::uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    return (std::uint64_t(rd()) << 32) ^ rd() ^ now;
-}
+#include "core/tables/tables.h"
 
 SearchKernel::SearchKernel(TableSource& source, const plat::FormatSettings& fs, RandomSource& random)
     : src_(source), fs_(fs), rnd_(random) {}

@@ -1,4 +1,6 @@
 #pragma once
+// Test support: the allocation search drawn draw by draw, exactly as it is
+// described, the reference the program's searchers are measured against.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -7,47 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/planning/gridcells.h"
+#include "core/engine/attempt.h"
 #include "core/platform/numconv.h"
-
-// One load placed in a container.
-struct TCBlock {
-    QString Name;
-    double Volume = 0;
-};
-
-// One container during an attempt.
-struct TContainer {
-    double MaxVolume = 0;
-    std::int32_t MaxBlocks = 0;
-    double TotalVolume = 0;
-    std::int32_t TotalBlocks = 0;
-    // Slots 0..TotalBlocks-1 hold the placed loads in the order of placing.
-    // There are min(MaxBlocks, number of loads) slots: a container can never
-    // take more loads than there are, however large its limit.
-    QVector<TCBlock> CBlocks;
-};
-
-// The number of draws one attempt may make, shared by load and container draws.
-inline constexpr std::int64_t DrawBudget = 10000;
-
-// Where the search reads the tables. refresh() brings the copies up to date
-// when the tables changed since the last call and is cheap otherwise; the
-// kernel calls it at the moments an edit must be seen: at the start of each
-// attempt and before each fit test.
-class TableSource {
-public:
-    virtual ~TableSource() = default;
-    virtual void refresh() = 0;
-    const GridCells& loads() const { return s1_; }
-    const GridCells& containers() const { return s2_; }
-    // Raised whenever the copies were replaced.
-    quint64 version() const { return version_; }
-
-protected:
-    GridCells s1_, s2_;
-    quint64 version_ = 0;
-};
+#include "core/tables/gridcells.h"
 
 // A fixed pair of tables (tests, benchmarks).
 class FixedTableSource : public TableSource {
@@ -64,7 +28,6 @@ public:
 class RandomSource {
 public:
     explicit RandomSource(std::uint64_t seed) : gen_(seed) {}
-    static std::uint64_t freshSeed();
     std::int32_t draw(std::int32_t n) { return std::uniform_int_distribution<std::int32_t>(1, n)(gen_); }
 
 private:

@@ -4,8 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
-#include "core/planning/gridcells.h"
-#include "core/planning/tables.h"
+#include "core/tables/gridcells.h"
+#include "core/tables/tables.h"
 
 struct Load {
     QString name, volume;

@@ -1,0 +1,60 @@
+#include "core/engine/exacttables.h"
+
+#include <algorithm>
+
+#include "core/engine/exactreasons.h"
+#include "core/platform/rtlerror.h"
+#include "core/tables/tables.h"
+
+std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const GridCells& loads,
+                                         const GridCells& containers, const plat::FormatSettings& fs) {
+    ExactTables t;
+    t.volumes.reserve(size_t(std::max(L, 0)));
+    for (std::int32_t b = 1; b <= L; ++b) t.volumes.push_back(tables::blockVolume(loads, b, fs));
+    try {
+        for (std::int32_t n = 1; n <= C; ++n) {
+            ExactContainer k;
+            k.volumeLimit = plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs);
+            k.loadLimit = plat::strToInt(containers.at(tables::kLoadLimit, n));
+            if (k.loadLimit < 0) return std::nullopt;
+            t.containers.push_back(k);
+        }
+    } catch (const plat::RtlError&) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+SearchOutcome exactListing(const ExactResult& result, const ExactTables& tables, const GridCells& loads) {
+    return exactListing(result.placingOrder, tables, loads);
+}
+
+SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& tables,
+                           const GridCells& loads) {
+    SearchOutcome out;
+    const std::int32_t L = std::int32_t(tables.volumes.size());
+    out.containers.resize(qsizetype(tables.containers.size()));
+    for (size_t c = 0; c < tables.containers.size(); ++c) {
+        TContainer& box = out.containers[qsizetype(c)];
+        box.MaxVolume = tables.containers[c].volumeLimit;
+        box.MaxBlocks = tables.containers[c].loadLimit;
+        box.CBlocks.resize(std::min(box.MaxBlocks, L));
+        if (c >= placingOrder.size()) continue;
+        for (std::int32_t b : placingOrder[c]) {
+            const double v = tables.volumes[size_t(b)];
+            box.CBlocks[box.TotalBlocks] = TCBlock{loads.at(tables::kBlockName, b + 1), v};
+            ++box.TotalBlocks;
+            box.TotalVolume = v + box.TotalVolume;
+            out.placedOrder.push_back(b + 1);
+        }
+    }
+    out.complete = std::int32_t(out.placedOrder.size()) == L;
+    return out;
+}
+
+QString exactReasonOf(const ExactResult& result, const GridCells& loads, const plat::FormatSettings& fs,
+                      const std::function<QString(const QString&)>& translate) {
+    const QString name =
+        result.reason.load >= 0 ? loads.at(tables::kBlockName, result.reason.load + 1) : QString();
+    return exactReasonText(result.reason, name, fs, translate);
+}

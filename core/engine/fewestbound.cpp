@@ -1,0 +1,173 @@
+#include "core/engine/fewestbound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/tables/fillbar.h"
+
+namespace {
+
+// The joint bound's table has (containers chosen) x (loads they can take)
+// cells per container; beyond this many steps it covers fewer counts.
+constexpr std::int64_t kJointSteps = 30'000'000;
+
+// The smallest t with the t largest values adding up to `need`; values.size()
+// + 1 when even all of them do not.
+template <class T, class S>
+std::int32_t fewestToReach(std::vector<T> values, S need) {
+    std::sort(values.begin(), values.end(), std::greater<T>());
+    S sum = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (sum >= need) return std::int32_t(i);
+        sum += values[i];
+    }
+    return sum >= need ? std::int32_t(values.size()) : std::int32_t(values.size()) + 1;
+}
+
+}  // namespace
+
+FewestUsable::FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
+    : limits(exactLimits(volumes, containers)) {
+    for (size_t c = 0; c < containers.size(); ++c)
+        if (limits.tightLimit[c] > 0) index.push_back(std::int32_t(c));
+    for (double v : volumes) {
+        total += v;
+        largest = std::max(largest, v);
+    }
+    std::vector<double> descending(volumes);
+    std::sort(descending.begin(), descending.end(), std::greater<double>());
+    std::vector<long double> prefix(descending.size() + 1, 0);
+    for (size_t i = 0; i < descending.size(); ++i) prefix[i + 1] = prefix[i] + descending[i];
+    room = limits.widened;
+    if (!limits.negative)
+        for (size_t c = 0; c < containers.size(); ++c) {
+            // A hair above the exact sum, which the program's rounded
+            // sums may pass.
+            const long double most = prefix[size_t(limits.tightLimit[c])] * (1 + 1e-9L);
+            if (most < room[c]) room[c] = double(most);
+        }
+}
+
+namespace {
+
+// No t containers take both the loads' volume and their number: the largest
+// room (see FewestUsable) over sets of t containers whose tightened load limits
+// add up to every load stays below the total. Returns the first t (from
+// `from`) for which some set does, or the last count covered plus one.
+std::int32_t jointBound(const FewestUsable& u, std::int32_t n, std::int32_t from) {
+    const std::int64_t k = std::int64_t(u.index.size());
+    if (k == 0) return from;
+    const std::int64_t counts = std::int64_t(n) + 1;
+    const std::int64_t most = std::min<std::int64_t>(k, kJointSteps / (k * counts));
+    if (most < from) return from;
+    constexpr double kNone = -INFINITY;
+    // best[c * counts + s]: the largest room of c containers taking s
+    // loads (capped at n).
+    std::vector<double> best(size_t((most + 1) * counts), kNone);
+    best[0] = 0;
+    for (std::int32_t c : u.index) {
+        const std::int64_t take = std::min<std::int64_t>(u.limits.tightLimit[size_t(c)], n);
+        const double w = u.room[size_t(c)];
+        for (std::int64_t chosen = most - 1; chosen >= 0; --chosen)
+            for (std::int64_t s = n; s >= 0; --s) {
+                const double here = best[size_t(chosen * counts + s)];
+                if (here == kNone) continue;
+                double& next = best[size_t((chosen + 1) * counts + std::min<std::int64_t>(n, s + take))];
+                next = std::max(next, here + w);
+            }
+    }
+    for (std::int64_t t = from; t <= most; ++t)
+        if (static_cast<long double>(best[size_t(t * counts + n)]) >= u.total) return std::int32_t(t);
+    return std::int32_t(most) + 1;
+}
+
+}  // namespace
+
+std::int32_t fewestLowerBound(const std::vector<double>& volumes,
+                              const std::vector<ExactContainer>& containers, const FewestUsable& u) {
+    const std::int32_t n = std::int32_t(volumes.size());
+    const std::int32_t m = std::int32_t(containers.size());
+    if (n == 0) return 0;
+    if (exactBoundsProof(volumes, containers, u.limits)) return m + 1;
+    const std::int32_t k = std::int32_t(u.index.size());
+
+    std::vector<std::int64_t> tight;
+    for (std::int32_t c : u.index) tight.push_back(u.limits.tightLimit[size_t(c)]);
+    std::int32_t bound = fewestToReach(tight, std::int64_t(n));
+    if (u.limits.negative) return std::max(bound, 1);  // volume proves nothing where loads may cancel out
+
+    std::vector<long double> room;
+    for (std::int32_t c : u.index) room.push_back(std::max(0.0, u.room[size_t(c)]));
+    bound = std::max(bound, fewestToReach(room, u.total));
+
+    // Any t of the containers hold no more than t containers that each have
+    // the j-th largest volume limit and the largest load limit, or the
+    // largest volume limit and the j-th largest load limit: where the exact
+    // search's bounds prove that such a fleet takes no assignment, neither
+    // do any t real ones. More containers never make a proof, so the first t
+    // without one is found by halving.
+    std::vector<double> raw;
+    std::vector<std::int32_t> loadLimits;
+    for (std::int32_t c : u.index) {
+        raw.push_back(containers[size_t(c)].volumeLimit);
+        loadLimits.push_back(containers[size_t(c)].loadLimit);
+    }
+    std::sort(raw.begin(), raw.end(), std::greater<double>());
+    std::sort(loadLimits.begin(), loadLimits.end(), std::greater<std::int32_t>());
+    auto fleetsProve = [&](std::int32_t t) {
+        std::vector<ExactContainer> byVolume, byCount;
+        for (std::int32_t j = 0; j < t; ++j) {
+            byVolume.push_back({raw[size_t(j)], loadLimits[0]});
+            byCount.push_back({raw[0], loadLimits[size_t(j)]});
+        }
+        return exactBoundsProof(volumes, byVolume).has_value() ||
+               exactBoundsProof(volumes, byCount).has_value();
+    };
+    if (bound <= k && fleetsProve(bound)) {
+        std::int32_t lo = bound + 1, hi = k;  // a proof at lo - 1; none at k (the whole table has none)
+        while (lo < hi) {
+            const std::int32_t mid = lo + (hi - lo) / 2;
+            if (fleetsProve(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        bound = lo;
+    }
+    return std::max(bound, jointBound(u, n, bound));
+}
+
+std::int32_t fewestLowerBound(const std::vector<double>& volumes,
+                              const std::vector<ExactContainer>& containers) {
+    return fewestLowerBound(volumes, containers, FewestUsable(volumes, containers));
+}
+
+FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder) {
+    FewestMeasure m;
+    for (size_t c = 0; c < placingOrder.size() && c < containers.size(); ++c)
+        if (!placingOrder[c].empty()) {
+            ++m.used;
+            m.usedLimit += containers[c].volumeLimit;
+        }
+    return m;
+}
+
+FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers) {
+    FewestMeasure m;
+    for (const TContainer& box : containers)
+        if (box.TotalBlocks > 0) {
+            ++m.used;
+            m.usedLimit += box.MaxVolume;
+        }
+    return m;
+}
+
+QString fewestStatusText(std::int32_t used, std::int32_t listed, std::int32_t bound,
+                         const std::function<QString(const QString&)>& translate) {
+    const bool proven = used <= bound;
+    const QString format = QString::fromLatin1(proven ? FewestProvenStatusText : FewestBoundStatusText);
+    QStringList args{QString::number(used), QString::number(listed)};
+    if (!proven) args.append(QString::number(bound));
+    return formatArgs(translate ? translate(format) : format, args);
+}
