@@ -6,7 +6,7 @@
 #include "core/platform/files.h"
 #include "core/startup.h"
 #include "gui/icons.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/platform/userio.h"
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
     // Start-up's failures are shown as they happen; every step runs all the
     // same, so the window comes up complete.
     const std::unique_ptr<AppContext> context = startShowingErrors();
-    TAppForm form(*context);
+    MainWindow form(*context);
     // Centred on the screen at start.
     if (const QScreen* screen = form.screen()) {
         const QRect avail = screen->availableGeometry();

@@ -25,7 +25,7 @@
 
 #include "core/engine/calculation.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/calculation.h"
 #include "support/drawbydraw.h"
 #include "support/formparts.h"
@@ -70,14 +70,14 @@ long vmValueKb(const char* key) {
 int speed(int runs) {
     StartedForm form;
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN")) form.show();
-    form.Button3Click();
+    form.fillSample();
     std::vector<double> windowMs, kernelMs, searchMs;
     std::vector<std::int64_t> windowAttempts, kernelAttempts;
     for (int i = 0; i < runs; ++i) {
         const std::uint64_t seed = 1000 + std::uint64_t(i);
         // The kernel alone on a copy of the same tables.
-        FixedTableSource src(part<GridModel>(form, "S1Model")->cells(),
-                             part<GridModel>(form, "S2Model")->cells());
+        FixedTableSource src(part<GridModel>(form, "loadsModel")->cells(),
+                             part<GridModel>(form, "containersModel")->cells());
         RandomSource random(seed);
         SearchKernel kernel(src, form.context().formatSettings, random);
         QElapsedTimer t;
@@ -98,12 +98,12 @@ int speed(int runs) {
         qint64 successAt = -1;
         QEventLoop loop;
         const auto c1 =
-            QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
+            QObject::connect(&form, &MainWindow::statusTextChanged, [&](int panel, const QString& text) {
                 if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
             });
-        const auto c2 = QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
+        const auto c2 = QObject::connect(&form, &MainWindow::calculationFinished, &loop, &QEventLoop::quit);
         t.restart();
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         Calculation* calc = form.calculation();
         const auto c3 = QObject::connect(calc, &Calculation::finished, [&] {
             attempts = calc->attemptsMade();
@@ -141,7 +141,7 @@ int speed(int runs) {
 }
 
 // A planted table (see plantTable) in the window's tables.
-void fillPlanted(TAppForm& form, int loads, int containers, double spare, int extra, std::uint64_t seed) {
+void fillPlanted(MainWindow& form, int loads, int containers, double spare, int extra, std::uint64_t seed) {
     const PlantedTable t = plantTable(loads, containers, spare, extra, seed);
     Boxes boxes;
     for (size_t c = 0; c < t.limits.size(); ++c)
@@ -164,14 +164,14 @@ int planted(int runs) {
         QElapsedTimer t;
         qint64 successAt = -1;
         QEventLoop loop;
-        QObject::connect(&form, &TAppForm::statusTextChanged, [&](int panel, const QString& text) {
+        QObject::connect(&form, &MainWindow::statusTextChanged, [&](int panel, const QString& text) {
             if (panel == 0 && text == QStringLiteral("Success")) successAt = t.nsecsElapsed();
         });
-        QObject::connect(&form, &TAppForm::calculationFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&form, &MainWindow::calculationFinished, &loop, &QEventLoop::quit);
         t.start();
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         loop.exec();
-        const int rows = part<ResultsModel>(form, "Results")->rowCount();
+        const int rows = part<ResultsModel>(form, "resultsModel")->rowCount();
         if (successAt < 0 || rows != 200) {
             std::fprintf(stderr, "run %d: status \"%s\", %d rows\n", i, qPrintable(form.statusText(0)), rows);
             return 1;
@@ -185,7 +185,7 @@ int planted(int runs) {
     return 0;
 }
 
-void fillLarge(TAppForm& form) {
+void fillLarge(MainWindow& form) {
     // The exact search proves this table impossible within moments and ends
     // the calculation; these figures are about the random searchers, so it
     // is switched off here (Calculation menu, as a user can).
@@ -195,26 +195,26 @@ void fillLarge(TAppForm& form) {
     // (1.001 each), so the search runs until stopped and the calculator is
     // still there when it is read. The others (volume 1) go one per container.
     for (int r = 1; r <= 999; ++r) {
-        part<GridModel>(form, "S1Model")->setCell(0, r, QString("L%1").arg(r));
-        part<GridModel>(form, "S1Model")->setCell(1, r, r == 1 ? "150" : "100");
-        part<GridModel>(form, "S1Model")->setCell(2, r, "100");
-        part<GridModel>(form, "S1Model")->setCell(3, r, "100");
-        form.HacimHesapla(r);
-        part<GridModel>(form, "S2Model")->setCell(0, r, QString("C%1").arg(r));
-        part<GridModel>(form, "S2Model")->setCell(1, r, "1.001");
-        part<GridModel>(form, "S2Model")->setCell(2, r, "2");
+        part<GridModel>(form, "loadsModel")->setCell(0, r, QString("L%1").arg(r));
+        part<GridModel>(form, "loadsModel")->setCell(1, r, r == 1 ? "150" : "100");
+        part<GridModel>(form, "loadsModel")->setCell(2, r, "100");
+        part<GridModel>(form, "loadsModel")->setCell(3, r, "100");
+        form.updateLoadVolume(r);
+        part<GridModel>(form, "containersModel")->setCell(0, r, QString("C%1").arg(r));
+        part<GridModel>(form, "containersModel")->setCell(1, r, "1.001");
+        part<GridModel>(form, "containersModel")->setCell(2, r, "2");
     }
 }
 
 // Clicks STOP on the running calculation and waits for its end; returns the
 // attempts made until the click, or -1 when it had ended before.
-std::int64_t stopCalculation(TAppForm& form) {
+std::int64_t stopCalculation(MainWindow& form) {
     if (!form.calculationActive()) {
         std::fprintf(stderr, "the calculation ended before it was stopped\n");
         return -1;
     }
     const std::int64_t attempts = form.calculation()->attemptsMade();
-    part<QPushButton>(form, "Button1")->click();
+    part<QPushButton>(form, "calculateButton")->click();
     waitUntil([&] { return !form.calculationActive(); });
     return attempts;
 }
@@ -241,8 +241,8 @@ int stall(int seconds, bool exact) {
         }
         last = now;
     });
-    part<QPushButton>(form, "Button1")->click();
-    waitUntil([&] { return part<QPushButton>(form, "Button1")->text() == QStringLiteral("STOP"); });
+    part<QPushButton>(form, "calculateButton")->click();
+    waitUntil([&] { return part<QPushButton>(form, "calculateButton")->text() == QStringLiteral("STOP"); });
     clock.start();
     timer.start();
     // Edit a cell every 100 ms so the worker keeps refreshing its copy.
@@ -250,7 +250,7 @@ int stall(int seconds, bool exact) {
     int n = 0;
     // The widths only: the volumes, which the search reads, stay as they are.
     QObject::connect(&editor, &QTimer::timeout,
-                     [&] { part<GridModel>(form, "S1Model")->setCell(1, 2 + (n++ % 998), "100"); });
+                     [&] { part<GridModel>(form, "loadsModel")->setCell(1, 2 + (n++ % 998), "100"); });
     editor.start(100);
     waitUntil([&] { return clock.elapsed() > seconds * 1000; });
     const std::int64_t attempts = stopCalculation(form);
@@ -271,8 +271,8 @@ int closing(int runs) {
         auto* form = new StartedForm;
         form->show();
         fillLarge(*form);
-        part<QPushButton>(*form, "Button1")->click();
-        waitUntil([&] { return part<QPushButton>(*form, "Button1")->text() == QStringLiteral("STOP"); });
+        part<QPushButton>(*form, "calculateButton")->click();
+        waitUntil([&] { return part<QPushButton>(*form, "calculateButton")->text() == QStringLiteral("STOP"); });
         QElapsedTimer t;
         t.start();
         form->close();
@@ -288,7 +288,7 @@ int memory(int seconds) {
     StartedForm form;
     form.show();
     fillLarge(form);
-    part<QPushButton>(form, "Button1")->click();
+    part<QPushButton>(form, "calculateButton")->click();
     QElapsedTimer clock;
     clock.start();
     long rssAt5 = -1;

@@ -21,7 +21,7 @@
 #include "core/startup.h"
 #include "core/tables/gridcells.h"
 #include "core/tables/results.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -79,15 +79,15 @@ int main(int argc, char** argv) {
     form.context().formatSettings.decimalSeparator = QLatin1Char('.');
 
     for (int r = 1; r <= GridCells::kDataRows; ++r) {
-        part<GridModel>(form, "S1Model")->setCell(0, r, nameFor("Load", r));
-        part<GridModel>(form, "S1Model")->setCell(1, r, QString::number(100 + r % 200));
-        part<GridModel>(form, "S1Model")->setCell(2, r, QString::number(50 + r % 150));
-        part<GridModel>(form, "S1Model")->setCell(3, r, QStringLiteral("75.5"));
-        form.HacimHesapla(r);
-        part<GridModel>(form, "S2Model")->setCell(0, r, nameFor("Container", r));
-        part<GridModel>(form, "S2Model")->setCell(1, r, QStringLiteral("10.5"));
-        part<GridModel>(form, "S2Model")->setCell(2, r, QString::number(1 + r % 9));
-        part<ResultsModel>(form, "Results")
+        part<GridModel>(form, "loadsModel")->setCell(0, r, nameFor("Load", r));
+        part<GridModel>(form, "loadsModel")->setCell(1, r, QString::number(100 + r % 200));
+        part<GridModel>(form, "loadsModel")->setCell(2, r, QString::number(50 + r % 150));
+        part<GridModel>(form, "loadsModel")->setCell(3, r, QStringLiteral("75.5"));
+        form.updateLoadVolume(r);
+        part<GridModel>(form, "containersModel")->setCell(0, r, nameFor("Container", r));
+        part<GridModel>(form, "containersModel")->setCell(1, r, QStringLiteral("10.5"));
+        part<GridModel>(form, "containersModel")->setCell(2, r, QString::number(1 + r % 9));
+        part<ResultsModel>(form, "resultsModel")
             ->addRow({nameFor("Container", r), nameFor("Load", r), QStringLiteral("1.1325"),
                       QStringLiteral("9.75")});
     }
@@ -101,25 +101,25 @@ int main(int argc, char** argv) {
     std::printf("bench_csv: %d rows per table, %d runs each\n", GridCells::kDataRows, runs);
     print("save loads (Button7)",
           measure(
-              runs, [&] { io.nextSaveFiles = {loads}; }, [&] { form.Button7Click(); }));
+              runs, [&] { io.nextSaveFiles = {loads}; }, [&] { form.saveLoads(); }));
     print("save containers (Button9)",
           measure(
-              runs, [&] { io.nextSaveFiles = {containers}; }, [&] { form.Button9Click(); }));
+              runs, [&] { io.nextSaveFiles = {containers}; }, [&] { form.saveContainers(); }));
     print("save results (Button10)",
           measure(
-              runs, [&] { io.nextSaveFiles = {results}; }, [&] { form.Button10Click(); }));
+              runs, [&] { io.nextSaveFiles = {results}; }, [&] { form.saveResults(); }));
     print("open loads (Button6)",
           measure(
-              runs, [&] { io.nextOpenFiles = {loads}; }, [&] { form.Button6Click(); }));
+              runs, [&] { io.nextOpenFiles = {loads}; }, [&] { form.openLoads(); }));
     print("open loads, repaint included", measure(
                                               runs, [&] { io.nextOpenFiles = {loads}; },
                                               [&] {
-                                                  form.Button6Click();
+                                                  form.openLoads();
                                                   events();
                                               }));
     print("open containers (Button8)",
           measure(
-              runs, [&] { io.nextOpenFiles = {containers}; }, [&] { form.Button8Click(); }));
+              runs, [&] { io.nextOpenFiles = {containers}; }, [&] { form.openContainers(); }));
 
     std::printf("file sizes: loads %lld bytes, containers %lld bytes, results %lld bytes\n",
                 QFileInfo(loads).size(), QFileInfo(containers).size(), QFileInfo(results).size());
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     io.nextOpenFiles = {big};
     const bool peakReset = resetPeak();
     const long before = statusKiB("VmRSS");
-    form.Button6Click();
+    form.openLoads();
     const long peak = statusKiB("VmHWM");
     if (peakReset && before >= 0 && peak >= 0)
         std::printf("open a 50 MB file: peak resident memory grew by %.1f MB\n",
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                                                  io.messages.clear();
                                                  io.nextOpenFiles = {big};
                                              },
-                                             [&] { form.Button6Click(); }));
+                                             [&] { form.openLoads(); }));
     const QString expected = QStringLiteral("Lines not loaded: %1").arg(bigLines - GridCells::kDataRows);
     if (io.messages.size() != 1 || !io.messages.first().text.endsWith(expected)) {
         std::printf("the 50 MB file was not reported as expected\n");
@@ -170,8 +170,8 @@ int main(int argc, char** argv) {
     std::printf("50 MB file: %lld lines, %lld bytes\n", bigLines, QFileInfo(big).size());
     io.messages.clear();
     io.nextOpenFiles = {loads};
-    form.Button6Click();
-    if (part<GridModel>(form, "S1Model")->cell(0, 999) != nameFor("Load", 999)) {
+    form.openLoads();
+    if (part<GridModel>(form, "loadsModel")->cell(0, 999) != nameFor("Load", 999)) {
         std::printf("the loads did not come back\n");
         return 1;
     }

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/online/checker.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/online/checkertimer.h"
 #include "support/hanginglookup.h"
 #include "support/listener.h"

@@ -27,7 +27,7 @@ report::ReportInput fullPlan() {
     in.status = QStringLiteral("Operation STOPPED!");
     in.made = QDateTime::currentDateTime();
     in.formatSettings = fs;
-    in.loads = GridCells(tables::kBlockColumns);
+    in.loads = GridCells(tables::kLoadColumns);
     in.containers = GridCells(tables::kContainerColumns);
     const int containers = 40, loads = GridCells::kDataRows;
     for (int c = 1; c <= containers; ++c) {
@@ -41,7 +41,7 @@ report::ReportInput fullPlan() {
     for (int r = 1; r <= loads; ++r) {
         const QString w = QString::number(100 + r % 97), l = QString::number(120 + r % 53),
                       h = QString::number(80 + r % 41);
-        in.loads.ref(tables::kBlockName, r) =
+        in.loads.ref(tables::kLoadName, r) =
             QStringLiteral("LOAD-%1 <%2>").arg(r, 3, 10, QChar('0')).arg(r % 7);
         in.loads.ref(tables::kWidth, r) = w;
         in.loads.ref(tables::kLength, r) = l;
@@ -55,7 +55,7 @@ report::ReportInput fullPlan() {
     for (int r = 1; r <= loads - 5; ++r) {
         const int c = r % containers + 1;
         in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c),
-                                 in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r),
+                                 in.loads.at(tables::kLoadName, r), in.loads.at(tables::kVolume, r),
                                  plat::floatToStr(loaded[c], fs)});
         in.fills.append(ContainerFill{loaded[c], 150, 30, count[c]});
     }

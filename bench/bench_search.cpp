@@ -42,7 +42,7 @@ double cpuSeconds(clockid_t id) {
 
 struct Tables {
     const char* name;
-    GridCells s1{tables::kBlockColumns}, s2{tables::kContainerColumns};
+    GridCells s1{tables::kLoadColumns}, s2{tables::kContainerColumns};
     std::int32_t L = 0, C = 0;
 };
 
@@ -55,7 +55,7 @@ Tables sample() {
     t.name = "sample (18 x 7)";
     for (const auto& d : dims) {
         ++t.L;
-        t.s1.ref(tables::kBlockName, t.L) = QStringLiteral("BLOCK-%1").arg(t.L, 2, 10, QLatin1Char('0'));
+        t.s1.ref(tables::kLoadName, t.L) = QStringLiteral("BLOCK-%1").arg(t.L, 2, 10, QLatin1Char('0'));
         t.s1.ref(tables::kVolume, t.L) = tables::volumeText(QString::number(d[0]), QString::number(d[1]),
                                                             QString::number(d[2]), plat::FormatSettings{});
     }
@@ -74,7 +74,7 @@ Tables large() {
     Tables t;
     t.name = "999 x 999";
     for (int r = 1; r <= 999; ++r) {
-        t.s1.ref(tables::kBlockName, r) = QStringLiteral("L%1").arg(r);
+        t.s1.ref(tables::kLoadName, r) = QStringLiteral("L%1").arg(r);
         t.s1.ref(tables::kVolume, r) = QStringLiteral("1");
         t.s2.ref(tables::kContainerName, r) = QStringLiteral("C%1").arg(r);
         t.s2.ref(tables::kVolumeLimit, r) = QStringLiteral("1");

@@ -155,21 +155,21 @@ QByteArray planJson(const planning::PlanOutcome& result, const GridCells& contai
     if (!result.reason.isEmpty()) doc.insert(QStringLiteral("reason"), result.reason);
     if (result.status == planning::PlanStatus::Success) {
         QJsonArray used;
-        const QVector<TContainer>& boxes = result.listing.containers;
+        const QVector<LoadedContainer>& boxes = result.listing.containers;
         for (std::int32_t n = 1; n <= C && n <= std::int32_t(boxes.size()); ++n) {
-            const TContainer& box = boxes[n - 1];
-            if (box.TotalBlocks == 0) continue;
+            const LoadedContainer& box = boxes[n - 1];
+            if (box.loadCount == 0) continue;
             QJsonArray loads;
-            for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
-                loads.append(QJsonObject{{QStringLiteral("name"), box.CBlocks[s].Name},
-                                         {QStringLiteral("volume"), box.CBlocks[s].Volume}});
+            for (std::int32_t s = 0; s < box.loadCount; ++s)
+                loads.append(QJsonObject{{QStringLiteral("name"), box.loads[s].name},
+                                         {QStringLiteral("volume"), box.loads[s].volume}});
             used.append(QJsonObject{
                 {QStringLiteral("name"), containers.at(tables::kContainerName, n)},
                 {QStringLiteral("volume_limit"),
                  plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs)},
                 {QStringLiteral("load_limit"), plat::strToInt(containers.at(tables::kLoadLimit, n))},
-                {QStringLiteral("loaded_volume"), box.TotalVolume},
-                {QStringLiteral("load_count"), box.TotalBlocks},
+                {QStringLiteral("loaded_volume"), box.loadedVolume},
+                {QStringLiteral("load_count"), box.loadCount},
                 {QStringLiteral("loads"), loads},
             });
         }
@@ -185,7 +185,7 @@ int run(const plan::Options& options, std::stop_token stop) {
     const QChar separator = fs.listSeparator;
 
     QList<qsizetype> loadLines, containerLines;
-    const GridCells loads = readTable(options.loadsPath, tables::kBlockColumns, separator, loadLines);
+    const GridCells loads = readTable(options.loadsPath, tables::kLoadColumns, separator, loadLines);
     const GridCells containers =
         readTable(options.containersPath, tables::kContainerColumns, separator, containerLines);
 

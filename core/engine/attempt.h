@@ -7,28 +7,28 @@
 #include "core/tables/gridcells.h"
 
 // One load placed in a container.
-struct TCBlock {
-    QString Name;
-    double Volume = 0;
+struct PlacedLoad {  // TCBlock
+    QString name;
+    double volume = 0;
 };
 
 // One container during an attempt.
-struct TContainer {
-    double MaxVolume = 0;
-    std::int32_t MaxBlocks = 0;
-    double TotalVolume = 0;
-    std::int32_t TotalBlocks = 0;
-    // Slots 0..TotalBlocks-1 hold the placed loads in the order of placing.
-    // There are min(MaxBlocks, number of loads) slots: a container can never
+struct LoadedContainer {         // TContainer
+    double volumeLimit = 0;      // MaxVolume
+    std::int32_t loadLimit = 0;  // MaxBlocks
+    double loadedVolume = 0;     // TotalVolume
+    std::int32_t loadCount = 0;  // TotalBlocks
+    // Slots 0..loadCount-1 hold the placed loads in the order of placing.
+    // There are min(loadLimit, number of loads) slots: a container can never
     // take more loads than there are, however large its limit.
-    QVector<TCBlock> CBlocks;
+    QVector<PlacedLoad> loads;  // CBlocks
 };
 
 // What a search ended with: the attempt to list and how many attempts ran.
 struct SearchOutcome {
     bool complete = false;                  // the listed attempt placed every load
     std::int64_t attempts = 0;              // attempts finished by all searchers
-    QVector<TContainer> containers;         // the listed attempt; empty when none ran
+    QVector<LoadedContainer> containers;    // the listed attempt; empty when none ran
     std::vector<std::int32_t> placedOrder;  // its load numbers in the order of placing
 };
 

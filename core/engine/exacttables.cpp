@@ -35,16 +35,16 @@ SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& 
     const std::int32_t L = std::int32_t(tables.volumes.size());
     out.containers.resize(qsizetype(tables.containers.size()));
     for (size_t c = 0; c < tables.containers.size(); ++c) {
-        TContainer& box = out.containers[qsizetype(c)];
-        box.MaxVolume = tables.containers[c].volumeLimit;
-        box.MaxBlocks = tables.containers[c].loadLimit;
-        box.CBlocks.resize(std::min(box.MaxBlocks, L));
+        LoadedContainer& box = out.containers[qsizetype(c)];
+        box.volumeLimit = tables.containers[c].volumeLimit;
+        box.loadLimit = tables.containers[c].loadLimit;
+        box.loads.resize(std::min(box.loadLimit, L));
         if (c >= placingOrder.size()) continue;
         for (std::int32_t b : placingOrder[c]) {
             const double v = tables.volumes[size_t(b)];
-            box.CBlocks[box.TotalBlocks] = TCBlock{loads.at(tables::kBlockName, b + 1), v};
-            ++box.TotalBlocks;
-            box.TotalVolume = v + box.TotalVolume;
+            box.loads[box.loadCount] = PlacedLoad{loads.at(tables::kLoadName, b + 1), v};
+            ++box.loadCount;
+            box.loadedVolume = v + box.loadedVolume;
             out.placedOrder.push_back(b + 1);
         }
     }
@@ -55,6 +55,6 @@ SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& 
 QString exactReasonOf(const ExactResult& result, const GridCells& loads, const plat::FormatSettings& fs,
                       const std::function<QString(const QString&)>& translate) {
     const QString name =
-        result.reason.load >= 0 ? loads.at(tables::kBlockName, result.reason.load + 1) : QString();
+        result.reason.load >= 0 ? loads.at(tables::kLoadName, result.reason.load + 1) : QString();
     return exactReasonText(result.reason, name, fs, translate);
 }

@@ -153,12 +153,12 @@ FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const
     return m;
 }
 
-FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers) {
+FewestMeasure fewestMeasureOf(const QVector<LoadedContainer>& containers) {
     FewestMeasure m;
-    for (const TContainer& box : containers)
-        if (box.TotalBlocks > 0) {
+    for (const LoadedContainer& box : containers)
+        if (box.loadCount > 0) {
             ++m.used;
-            m.usedLimit += box.MaxVolume;
+            m.usedLimit += box.volumeLimit;
         }
     return m;
 }

@@ -63,7 +63,7 @@ struct FewestMeasure {
 };
 FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder);
 // The same of a listed attempt.
-FewestMeasure fewestMeasureOf(const QVector<TContainer>& containers);
+FewestMeasure fewestMeasureOf(const QVector<LoadedContainer>& containers);
 
 // The status line of a listed assignment with the switch on:
 // FewestProvenStatusText or FewestBoundStatusText, through translate, filled

@@ -6,17 +6,17 @@
 
 namespace planning {
 
-Listing listAssignment(const QVector<TContainer>& result, std::int32_t count, const GridCells& containers,
-                       const plat::FormatSettings& fs) {
+Listing listAssignment(const QVector<LoadedContainer>& result, std::int32_t count,
+                       const GridCells& containers, const plat::FormatSettings& fs) {
     Listing out;
     const std::int32_t made = std::min(count, std::int32_t(result.size()));
     for (std::int32_t n = 1; n <= made; ++n) {
-        const TContainer& box = result[n - 1];
+        const LoadedContainer& box = result[n - 1];
         const QString& name = containers.at(tables::kContainerName, n);
-        const QString total = plat::floatToStr(box.TotalVolume, fs);
-        const ContainerFill fill = containerFillAt(containers, n, box.TotalVolume, box.TotalBlocks, fs);
-        for (std::int32_t s = 0; s < box.TotalBlocks; ++s) {
-            out.rows.append({name, box.CBlocks[s].Name, plat::floatToStr(box.CBlocks[s].Volume, fs), total});
+        const QString total = plat::floatToStr(box.loadedVolume, fs);
+        const ContainerFill fill = containerFillAt(containers, n, box.loadedVolume, box.loadCount, fs);
+        for (std::int32_t s = 0; s < box.loadCount; ++s) {
+            out.rows.append({name, box.loads[s].name, plat::floatToStr(box.loads[s].volume, fs), total});
             out.fills.append(fill);
         }
     }

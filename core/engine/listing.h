@@ -22,7 +22,7 @@ struct Listing {
 // Lists containers 1..count of result, named and measured from the container
 // table as it reads now. A result with fewer containers (a stop before the
 // first attempt) lists only those it has.
-Listing listAssignment(const QVector<TContainer>& result, std::int32_t count, const GridCells& containers,
-                       const plat::FormatSettings& fs);
+Listing listAssignment(const QVector<LoadedContainer>& result, std::int32_t count,
+                       const GridCells& containers, const plat::FormatSettings& fs);
 
 }  // namespace planning

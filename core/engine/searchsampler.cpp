@@ -23,15 +23,15 @@ void SearchSampler::readLimits(std::int32_t L, std::int32_t C) {
     // Read into new arrays: a limit that does not convert leaves the last
     // attempt as it was.
     std::vector<double> maxVolume(static_cast<size_t>(C));
-    std::vector<std::int32_t> maxBlocks(static_cast<size_t>(C));
+    std::vector<std::int32_t> loadLimits(static_cast<size_t>(C));
     const GridCells& s2 = src_.containers();
     for (std::int32_t n = 1; n <= C; ++n) {
         maxVolume[size_t(n - 1)] = plat::strToFloat(s2.at(tables::kVolumeLimit, n), fs_);
-        maxBlocks[size_t(n - 1)] = plat::strToInt(s2.at(tables::kLoadLimit, n));
-        if (maxBlocks[size_t(n - 1)] < 0) throw plat::RangeError();
+        loadLimits[size_t(n - 1)] = plat::strToInt(s2.at(tables::kLoadLimit, n));
+        if (loadLimits[size_t(n - 1)] < 0) throw plat::RangeError();
     }
     maxVolume_.swap(maxVolume);
-    maxBlocks_.swap(maxBlocks);
+    loadLimit_.swap(loadLimits);
     limitsVersion_ = src_.version();
     limitsL_ = L;
     limitsC_ = C;
@@ -88,13 +88,13 @@ void SearchSampler::setUp(std::int32_t L, std::int32_t C) {
     openPos_.resize(size_t(C));
     f_ = 0;
     for (std::int32_t c = 0; c < C; ++c)
-        if (maxBlocks_[size_t(c)] > 0) open_[size_t(f_++)] = c;
+        if (loadLimit_[size_t(c)] > 0) open_[size_t(f_++)] = c;
     std::int32_t rest = f_;
     for (std::int32_t c = 0; c < C; ++c)
-        if (maxBlocks_[size_t(c)] <= 0) open_[size_t(rest++)] = c;
+        if (loadLimit_[size_t(c)] <= 0) open_[size_t(rest++)] = c;
     for (std::int32_t i = 0; i < C; ++i) openPos_[size_t(open_[size_t(i)])] = i;
     totalVolume_.assign(size_t(C), 0.0);
-    totalBlocks_.assign(size_t(C), 0);
+    loadCount_.assign(size_t(C), 0);
 
     minPos_ = 0;
     witness_ = -1;
@@ -147,7 +147,7 @@ bool SearchSampler::somethingFits() {
 }
 
 void SearchSampler::place(std::int32_t b, std::int32_t c, double v) {
-    ++totalBlocks_[size_t(c)];
+    ++loadCount_[size_t(c)];
     totalVolume_[size_t(c)] = v + totalVolume_[size_t(c)];
     lastTableUsed_ = true;
     placements_.push_back({c, std::uint32_t(loadTables_.size() - 1), v});
@@ -164,7 +164,7 @@ void SearchSampler::place(std::int32_t b, std::int32_t c, double v) {
         --n;
     };
     remove(unplaced_, unplacedPos_, u_, b);
-    if (totalBlocks_[size_t(c)] == maxBlocks_[size_t(c)]) remove(open_, openPos_, f_, c);
+    if (loadCount_[size_t(c)] == loadLimit_[size_t(c)]) remove(open_, openPos_, f_, c);
     fitKnown_ = false;
 }
 
@@ -191,21 +191,21 @@ bool SearchSampler::attempt(std::int32_t L, std::int32_t C) {
     return complete();
 }
 
-QVector<TContainer> SearchSampler::containers() const {
-    QVector<TContainer> out(C_);
+QVector<LoadedContainer> SearchSampler::containers() const {
+    QVector<LoadedContainer> out(C_);
     for (std::int32_t c = 0; c < C_; ++c) {
-        TContainer& box = out[c];
-        box.MaxVolume = maxVolume_[size_t(c)];
-        box.MaxBlocks = maxBlocks_[size_t(c)];
-        box.CBlocks.resize(std::min(box.MaxBlocks, L_));
+        LoadedContainer& box = out[c];
+        box.volumeLimit = maxVolume_[size_t(c)];
+        box.loadLimit = loadLimit_[size_t(c)];
+        box.loads.resize(std::min(box.loadLimit, L_));
     }
     for (size_t i = 0; i < placements_.size(); ++i) {
         const Placement& p = placements_[i];
-        TContainer& box = out[p.container];
-        box.CBlocks[box.TotalBlocks] =
-            TCBlock{loadTables_[p.table].at(tables::kBlockName, order_[i]), p.volume};
-        ++box.TotalBlocks;
-        box.TotalVolume = p.volume + box.TotalVolume;
+        LoadedContainer& box = out[p.container];
+        box.loads[box.loadCount] =
+            PlacedLoad{loadTables_[p.table].at(tables::kLoadName, order_[i]), p.volume};
+        ++box.loadCount;
+        box.loadedVolume = p.volume + box.loadedVolume;
     }
     return out;
 }

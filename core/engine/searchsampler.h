@@ -37,12 +37,12 @@ public:
     bool attempt(std::int32_t L, std::int32_t C);
 
     // The last attempt, as the draw-by-draw search leaves it.
-    QVector<TContainer> containers() const;
+    QVector<LoadedContainer> containers() const;
     // Load numbers in the order of placing.
     const std::vector<std::int32_t>& placedOrder() const { return order_; }
     std::int32_t placedCount() const { return std::int32_t(order_.size()); }
     // Loads placed in container c (0-based), without building the listing.
-    std::int32_t blocksIn(std::int32_t c) const { return totalBlocks_[size_t(c)]; }
+    std::int32_t loadsIn(std::int32_t c) const { return loadCount_[size_t(c)]; }
     bool complete() const { return placedCount() == L_; }
     std::int64_t attempts() const { return attempts_; }
 
@@ -69,7 +69,7 @@ private:
 
     // Container limits, read at the start of an attempt.
     std::vector<double> maxVolume_;
-    std::vector<std::int32_t> maxBlocks_;
+    std::vector<std::int32_t> loadLimit_;
     quint64 limitsVersion_ = 0;
     std::int32_t limitsL_ = -1, limitsC_ = -1;
 
@@ -91,7 +91,7 @@ private:
     std::vector<std::int32_t> unplaced_, unplacedPos_, open_, openPos_;
     std::int32_t u_ = 0, f_ = 0;
     std::vector<double> totalVolume_;
-    std::vector<std::int32_t> totalBlocks_;
+    std::vector<std::int32_t> loadCount_;
     std::vector<Placement> placements_;
     std::vector<std::int32_t> order_;
     std::vector<char> placed_;

@@ -127,12 +127,12 @@ LoadingList loadingListOf(const ReportInput& in) {
     LoadingList out;
     out.loadsListed = tables::entryCount(in.loads);
     out.containersListed = tables::entryCount(in.containers);
-    out.totalLoadVolume = tables::totalBlockVolume(in.loads, fs);
+    out.totalLoadVolume = tables::totalLoadVolume(in.loads, fs);
     out.loadsPlaced = in.rows.size();
 
     // Loads: each plan row to one row of the load table.
     const QHash<QString, QVector<qint64>> loadRows =
-        rowsByName(in.loads, out.loadsListed, tables::kBlockName);
+        rowsByName(in.loads, out.loadsListed, tables::kLoadName);
     QVector<QString> volumeTexts(out.loadsListed + 1);
     for (qint64 r = 1; r <= out.loadsListed; ++r)
         volumeTexts[r] = plat::floatToStr(tables::blockVolume(in.loads, r, fs), fs);
@@ -284,7 +284,7 @@ QString loadingListHtml(const ReportInput& in) {
              esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
         h += openLoadsTable() + QLatin1Char('\n');
         for (qint64 r : list.notPlaced)
-            h += loadRowHtml(in.loads, r, in.loads.at(tables::kBlockName, r), in.loads.at(tables::kVolume, r),
+            h += loadRowHtml(in.loads, r, in.loads.at(tables::kLoadName, r), in.loads.at(tables::kVolume, r),
                              fs) +
                  QLatin1Char('\n');
         h += QStringLiteral("</table>\n</div>\n");

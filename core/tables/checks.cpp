@@ -13,10 +13,9 @@ QString refusalFor(const GridCells& loads, const GridCells& containers, const pl
     if (blocks == 0) return QStringLiteral("Please add loads!");
     if (boxes == 0) return QStringLiteral("Please add containers!");
     // Written as "not <=" so a total that is not a number refuses too.
-    if (!(tables::totalBlockVolume(loads, fs) <= tables::totalContainerVolume(containers, fs)))
+    if (!(tables::totalLoadVolume(loads, fs) <= tables::totalContainerVolume(containers, fs)))
         return QStringLiteral("Insufficient container volume!");
-    if (tables::totalBlockLimitOfContainer(containers) < blocks)
-        return QStringLiteral("Insufficient load limit!");
+    if (tables::totalLoadLimit(containers) < blocks) return QStringLiteral("Insufficient load limit!");
     return QString();
 }
 
@@ -44,7 +43,7 @@ LimitError firstUnusableVolume(const GridCells& loads, const plat::FormatSetting
             // are quoted in part.
             const QString shown = text.size() > 40 ? text.left(40) + QStringLiteral("...") : text;
             return {row, QStringLiteral("the volume of load %1 is not a number of 0 or more: '%2'")
-                             .arg(loads.at(tables::kBlockName, row).left(40), shown)};
+                             .arg(loads.at(tables::kLoadName, row).left(40), shown)};
         }
     }
     return {};

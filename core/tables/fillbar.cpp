@@ -11,7 +11,7 @@ ContainerFill containerFillAt(const GridCells& containers, qint64 n, double load
     ContainerFill fill;
     fill.loadedVolume = loadedVolume;
     fill.volumeLimit = tables::containerVolume(containers, n, fs);
-    fill.loadLimit = tables::blockLimitOfContainer(containers, n);
+    fill.loadLimit = tables::containerLoadLimit(containers, n);
     fill.loadsPlaced = loadsPlaced;
     return fill;
 }

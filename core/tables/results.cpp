@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int SortColumn = 0;
-bool SortDescending = false;
-
 int compareTextAZ(const QString& a, const QString& b) {
     const int n = int(std::min(a.size(), b.size()));
     for (int i = 0; i < n; ++i) {
@@ -17,21 +14,23 @@ int compareTextAZ(const QString& a, const QString& b) {
     return int(a.size() - b.size());
 }
 
-int ListView1Compare(const ResultRow& a, const ResultRow& b, const plat::FormatSettings& fs) {
+int compareResultRows(const ResultRow& a, const ResultRow& b, const ResultsSort& sort,
+                      const plat::FormatSettings& fs) {
+    const int column = sort.column;
     int result = 0;
-    if (SortColumn == 0 || SortColumn == 1) {
-        result = compareTextAZ(a[size_t(SortColumn)], b[size_t(SortColumn)]);
-    } else if (SortColumn == 2 || SortColumn == 3) {
+    if (column == 0 || column == 1) {
+        result = compareTextAZ(a[size_t(column)], b[size_t(column)]);
+    } else if (column == 2 || column == 3) {
         double A = 0, B = 0;
-        plat::tryStrToFloat(a[size_t(SortColumn)], A, fs);
-        plat::tryStrToFloat(b[size_t(SortColumn)], B, fs);
+        plat::tryStrToFloat(a[size_t(column)], A, fs);
+        plat::tryStrToFloat(b[size_t(column)], B, fs);
         const double tolerance = std::max(std::min(std::fabs(A), std::fabs(B)) * 1E-16, 1E-16);
         if (std::fabs(A - B) <= tolerance)
             result = 0;
         else
             result = A < B ? -1 : 1;
     }
-    return SortDescending ? -result : result;
+    return sort.descending ? -result : result;
 }
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -73,9 +72,10 @@ void ResultsModel::addRow(const ResultRow& row, const std::optional<ContainerFil
     int at = int(rows_.size());
     if (sorted_) {
         // Sorted into place as the row arrives; equal keys keep arrival order.
-        const auto it = std::upper_bound(
-            rows_.begin(), rows_.end(), row,
-            [this](const ResultRow& a, const ResultRow& b) { return ListView1Compare(a, b, fs_) < 0; });
+        const auto it =
+            std::upper_bound(rows_.begin(), rows_.end(), row, [this](const ResultRow& a, const ResultRow& b) {
+                return compareResultRows(a, b, sort_, fs_) < 0;
+            });
         at = int(it - rows_.begin());
     }
     beginInsertRows(QModelIndex(), at, at);
@@ -99,21 +99,20 @@ void ResultsModel::addRows(const QVector<ResultRow>& rows, const QVector<Contain
         addRow(rows[i], withFills ? std::optional<ContainerFill>(fills[i]) : std::nullopt);
 }
 
-void ResultsModel::ListView1ColumnClick(int column) {
+void ResultsModel::sortByColumn(int column) {
     sorted_ = false;
-    if (column == SortColumn) {
-        SortDescending = !SortDescending;
+    if (column == sort_.column) {
+        sort_.descending = !sort_.descending;
     } else {
-        SortColumn = column;
-        SortDescending = false;
+        sort_.column = column;
+        sort_.descending = false;
     }
     sorted_ = true;
     sortAll();
 }
 
 void ResultsModel::resetSortState() {
-    SortColumn = 0;
-    SortDescending = false;
+    sort_ = ResultsSort{};
 }
 
 void ResultsModel::sortAll() {
@@ -122,7 +121,7 @@ void ResultsModel::sortAll() {
     QVector<qsizetype> order(rows_.size());
     for (qsizetype i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
-        return ListView1Compare(rows_[a], rows_[b], fs_) < 0;
+        return compareResultRows(rows_[a], rows_[b], sort_, fs_) < 0;
     });
     QVector<ResultRow> rows;
     QVector<std::optional<ContainerFill>> fills;

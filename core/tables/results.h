@@ -11,14 +11,17 @@
 // One row of the results list: caption (container name) and three sub-items.
 using ResultRow = std::array<QString, 4>;
 
-// Sort state of the results list, program-wide.
-extern int SortColumn;
-extern bool SortDescending;
+// How the results list is sorted: by which column, which way.
+struct ResultsSort {
+    int column = 0;           // SortColumn
+    bool descending = false;  // SortDescending
+};
 
-// The comparison of two rows under the current sort state: negative when a
-// goes first. Columns 0 and 1 compare as text folding only a-z; columns 2 and
-// 3 as numbers within a relative tolerance.
-int ListView1Compare(const ResultRow& a, const ResultRow& b, const plat::FormatSettings& fs);
+// The comparison of two rows under a sort: negative when a goes first.
+// Columns 0 and 1 compare as text folding only a-z; columns 2 and 3 as
+// numbers within a relative tolerance.
+int compareResultRows(const ResultRow& a, const ResultRow& b, const ResultsSort& sort,
+                      const plat::FormatSettings& fs);  // ListView1Compare
 // Text comparison over UTF-16 code units with a-z taken as A-Z.
 int compareTextAZ(const QString& a, const QString& b);
 
@@ -44,10 +47,11 @@ public:
     void addRow(const ResultRow& row, const std::optional<ContainerFill>& fill = std::nullopt);
     // fills is empty or holds one entry per row.
     void addRows(const QVector<ResultRow>& rows, const QVector<ContainerFill>& fills = {});
-    // The header-click handler.
-    void ListView1ColumnClick(int column);
-    // The calculator's reset before it refills the list.
-    static void resetSortState();
+    // A click on a column's header: that column ascending, or the other way
+    // when it is the column sorted by already.
+    void sortByColumn(int column);  // ListView1ColumnClick
+    // Back to column 0 ascending, as a calculation does before it refills the list.
+    void resetSortState();
 
     bool textSortMode() const { return sorted_; }
     const QVector<ResultRow>& rows() const { return rows_; }
@@ -58,5 +62,6 @@ private:
     QVector<std::optional<ContainerFill>> fills_;  // parallel to rows_, kept in step by every change
     QStringList headers_;
     plat::FormatSettings fs_;
+    ResultsSort sort_;
     bool sorted_ = false;
 };

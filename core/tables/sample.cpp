@@ -28,7 +28,7 @@ constexpr int kContainers = 7;
 void writeSampleValues(GridModel& s1, GridModel& s2, const plat::FormatSettings& fs) {
     int row = 1;
     for (const SampleLoad& l : kLoads) {
-        s1.setCell(tables::kBlockName, row, QString::fromLatin1(l.name));
+        s1.setCell(tables::kLoadName, row, QString::fromLatin1(l.name));
         s1.setCell(tables::kWidth, row, QString::fromLatin1(l.width));
         s1.setCell(tables::kLength, row, QString::fromLatin1(l.length));
         s1.setCell(tables::kHeight, row, QString::fromLatin1(l.height));

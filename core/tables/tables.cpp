@@ -28,11 +28,11 @@ double containerVolume(const GridCells& s2, qint64 row, const plat::FormatSettin
     return floatOrZero(s2.at(kVolumeLimit, row), fs);
 }
 
-std::int32_t blockLimitOfContainer(const GridCells& s2, qint64 row) {
+std::int32_t containerLoadLimit(const GridCells& s2, qint64 row) {
     return intOrZero(s2.at(kLoadLimit, row));
 }
 
-double totalBlockVolume(const GridCells& s1, const plat::FormatSettings& fs) {
+double totalLoadVolume(const GridCells& s1, const plat::FormatSettings& fs) {
     double sum = 0;
     const qint64 n = entryCount(s1);
     for (qint64 i = 1; i <= n; ++i) sum += blockVolume(s1, i, fs);
@@ -46,10 +46,10 @@ double totalContainerVolume(const GridCells& s2, const plat::FormatSettings& fs)
     return sum;
 }
 
-qint64 totalBlockLimitOfContainer(const GridCells& s2) {
+qint64 totalLoadLimit(const GridCells& s2) {
     qint64 sum = 0;
     const qint64 n = entryCount(s2);
-    for (qint64 i = 1; i <= n; ++i) sum += blockLimitOfContainer(s2, i);
+    for (qint64 i = 1; i <= n; ++i) sum += containerLoadLimit(s2, i);
     return sum;
 }
 

@@ -11,7 +11,7 @@
 namespace tables {
 
 // Load table columns
-enum { kBlockName = 0, kWidth = 1, kLength = 2, kHeight = 3, kVolume = 4, kBlockColumns = 5 };
+enum { kLoadName = 0, kWidth = 1, kLength = 2, kHeight = 3, kVolume = 4, kLoadColumns = 5 };
 // Container table columns
 enum { kContainerName = 0, kVolumeLimit = 1, kLoadLimit = 2, kContainerColumns = 3 };
 
@@ -23,12 +23,12 @@ std::int32_t intOrZero(const QString& text);
 
 double blockVolume(const GridCells& s1, qint64 row, const plat::FormatSettings& fs);
 double containerVolume(const GridCells& s2, qint64 row, const plat::FormatSettings& fs);
-std::int32_t blockLimitOfContainer(const GridCells& s2, qint64 row);
+std::int32_t containerLoadLimit(const GridCells& s2, qint64 row);
 
-double totalBlockVolume(const GridCells& s1, const plat::FormatSettings& fs);
+double totalLoadVolume(const GridCells& s1, const plat::FormatSettings& fs);
 double totalContainerVolume(const GridCells& s2, const plat::FormatSettings& fs);
 // Summed in 64 bits: large limits never wrap into a negative total.
-qint64 totalBlockLimitOfContainer(const GridCells& s2);
+qint64 totalLoadLimit(const GridCells& s2);
 
 // The Volume cell text for the three dimension texts: W*L*H/1000000 in
 // extended precision rounded to double, general format; empty when a

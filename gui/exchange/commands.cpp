@@ -52,9 +52,9 @@ void saveLines(TableHost& host, const QString& path, const QStringList& lines) {
 
 void refreshTotal(TableHost& host, bool loads) {
     if (loads)
-        host.TotalBlockVolumeDegisti();
+        host.showTotalLoadVolume();
     else
-        host.TotalContainerVolumeDegisti();
+        host.showTotalContainerVolume();
 }
 
 // The top-left cell of the table's selection, or its current cell when
@@ -158,7 +158,7 @@ void pasteCellCommand(TableHost& host, QTableView& grid, GridModel& model, bool 
     // Keep the table consistent: a new dimension gives a new volume; a pasted
     // volume stays as pasted. Any paste may change the total.
     if (loads && (col == tables::kWidth || col == tables::kLength || col == tables::kHeight))
-        host.HacimHesapla(row);
+        host.updateLoadVolume(row);
     refreshTotal(host, loads);
 }
 

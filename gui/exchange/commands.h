@@ -32,11 +32,11 @@ public:
     virtual QChar listSeparator() const = 0;
     // Empties the load table (loads) or the container table, as its Clear does.
     virtual void clearTable(bool loads) = 0;
-    // The volume of load row SatirNo from its dimensions.
-    virtual void HacimHesapla(qint64 SatirNo) = 0;
+    // The Volume cell of a load row from its dimensions.
+    virtual void updateLoadVolume(qint64 row) = 0;
     // A table's total has changed: the status bar shows the new one.
-    virtual void TotalBlockVolumeDegisti() = 0;
-    virtual void TotalContainerVolumeDegisti() = 0;
+    virtual void showTotalLoadVolume() = 0;
+    virtual void showTotalContainerVolume() = 0;
 };
 
 // Save / open one table as a CSV file (loads: 5 columns, containers: 3).

@@ -1,4 +1,4 @@
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +44,7 @@
 #include "gui/icons.h"
 #include "gui/mainwindow/busybar.h"
 #include "gui/mainwindow/textfit.h"
+#include "gui/objectname.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/feedbackform.h"
 #include "gui/planning/griddelegate.h"
@@ -133,89 +134,131 @@ QTableView* makeGrid(GridModel* model, QWidget* parent, const QFont& font) {
 }
 }  // namespace
 
-TAppForm::TAppForm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     ensureResources();
-    S1Model = new GridModel(tables::kBlockColumns, this);
-    S2Model = new GridModel(tables::kContainerColumns, this);
-    Results = new ResultsModel(this);
-    calculation_ = new Calculation(*S1Model, *S2Model, this);
-    connect(calculation_, &Calculation::searching, this, &TAppForm::showBusySteps);
-    connect(calculation_, &Calculation::finished, this, &TAppForm::showOutcome);
-    connect(calculation_, &Calculation::failed, this, &TAppForm::showFailure);
-    buildLayout();
+    loadsModel = new GridModel(tables::kLoadColumns, this);
+    containersModel = new GridModel(tables::kContainerColumns, this);
+    resultsModel = new ResultsModel(this);
+    NAME_BY_MEMBER(loadsModel);
+    NAME_BY_MEMBER(containersModel);
+    NAME_BY_MEMBER(resultsModel);
+    calculation_ = new Calculation(*loadsModel, *containersModel, this);
+    connect(calculation_, &Calculation::searching, this, &MainWindow::showBusySteps);
+    connect(calculation_, &Calculation::finished, this, &MainWindow::showOutcome);
+    connect(calculation_, &Calculation::failed, this, &MainWindow::showFailure);
+
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    auto* central = new QWidget(this);
+    auto* main = new QVBoxLayout(central);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    buildTopStrip(*main);
+    buildTablesArea();
+    areaSplitter = new QSplitter(Qt::Vertical);
+    NAME_BY_MEMBER(areaSplitter);
+    areaSplitter->setHandleWidth(11);
+    areaSplitter->setOpaqueResize(true);
+    areaSplitter->setChildrenCollapsible(false);
+    areaSplitter->addWidget(tablesArea);
+    areaSplitter->addWidget(buildResultsArea(f));
+    areaSplitter->setStretchFactor(0, 0);
+    areaSplitter->setStretchFactor(1, 1);
+    main->addWidget(areaSplitter, 1);
+    buildProgressBar(*central);
+    buildStatusBar(*main, f);
+    setCentralWidget(central);
+    areaSplitter->setSizes({250, 541 - 42 - 250 - 36});
     buildMenus();
-    nameControls();
-    exchange::installOpenOnDrop(*this, *S1, *S1Model, tables::kBlockColumns, true);
-    exchange::installOpenOnDrop(*this, *S2, *S2Model, tables::kContainerColumns, false);
-    FormCreate();
+    buildTableMenus();
+    startUpdateCheck();
+
+    exchange::installOpenOnDrop(*this, *loadsTable, *loadsModel, tables::kLoadColumns, true);
+    exchange::installOpenOnDrop(*this, *containersTable, *containersModel, tables::kContainerColumns, false);
+    setUp();
     // The client area below the menu bar; the menu bar's height is known
     // only once its menus exist.
     resize(734, 541 + menuBar()->sizeHint().height());
 }
 
-TAppForm::~TAppForm() {
+MainWindow::~MainWindow() {
     calculation_->abandon();
     StopUpdateCheck(1000);
 }
 
-void TAppForm::nameControls() {
-    const std::pair<QObject*, const char*> named[] = {
-        {Panel6, "Panel6"},
-        {Button1, "Button1"},
-        {Button3, "Button3"},
-        {Button10, "Button10"},
-        {Button2, "Button2"},
-        {Button6, "Button6"},
-        {Button7, "Button7"},
-        {Button4, "Button4"},
-        {Button8, "Button8"},
-        {Button9, "Button9"},
-        {Panel2, "Panel2"},
-        {Panel3, "Panel3"},
-        {Panel4, "Panel4"},
-        {Splitter1, "Splitter1"},
-        {Splitter2, "Splitter2"},
-        {Label1, "Label1"},
-        {Label2, "Label2"},
-        {Label5, "Label5"},
-        {Image1, "Image1"},
-        {Image2, "Image2"},
-        {S1, "S1"},
-        {S2, "S2"},
-        {S1Model, "S1Model"},
-        {S2Model, "S2Model"},
-        {ListView1, "ListView1"},
-        {Results, "Results"},
-        {ProgressBar1, "ProgressBar1"},
-        {StatusBar1, "StatusBar1"},
-        {StatusPanels[0], "StatusPanel0"},
-        {StatusPanels[1], "StatusPanel1"},
-        {StatusPanels[2], "StatusPanel2"},
-        {File1, "File1"},
-        {Help1, "Help1"},
-        {Exit1, "Exit1"},
-        {Print1, "Print1"},
-        {ExportPdf1, "ExportPdf1"},
-        {Help2, "Help2"},
-        {ExactSearch1, "ExactSearch1"},
-        {FewestContainers1, "FewestContainers1"},
-        {UpdateNotifications1, "UpdateNotifications1"},
-        {Language1, "Language1"},
-        {SendFeedback1, "SendFeedback1"},
-        {About1, "About1"},
-        {PopupMenu1, "PopupMenu1"},
-        {PopupMenu2, "PopupMenu2"},
-        {Copy1, "Copy1"},
-        {Paste1, "Paste1"},
-        {Copy2, "Copy2"},
-        {Paste2, "Paste2"},
-        {TimerChecker, "TimerChecker"},
-    };
-    for (const auto& [object, name] : named)
-        if (object) object->setObjectName(QLatin1String(name));
+// Sample Values and Calculate.
+void MainWindow::buildTopStrip(QVBoxLayout& main) {
+    topStrip = new QWidget;
+    NAME_BY_MEMBER(topStrip);
+    topStrip->setFixedHeight(36);
+    auto* top = new QHBoxLayout(topStrip);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    sampleButton = bigButton(QStringLiteral("Sample Values"), AppImage::SampleValues);
+    calculateButton = bigButton(QStringLiteral("Calculate"), AppImage::Calculate);
+    NAME_BY_MEMBER(sampleButton);
+    NAME_BY_MEMBER(calculateButton);
+    top->addWidget(withMargins(sampleButton, 3, 3, 3, 3));
+    top->addWidget(withMargins(calculateButton, 0, 3, 3, 3));
+    top->addStretch(1);
+    main.addWidget(withMargins(topStrip, 64, 3, 3, 3));
+    connect(calculateButton, &QPushButton::clicked, this, &MainWindow::calculateClicked);
+    connect(sampleButton, &QPushButton::clicked, this, &MainWindow::fillSample);
 }
 
-QWidget* TAppForm::buildTableSide(TableSide which, const QFont& gridFont) {
+// The two tables side by side.
+void MainWindow::buildTablesArea() {
+    tablesArea = new QWidget;
+    NAME_BY_MEMBER(tablesArea);
+    auto* upper = new QHBoxLayout(tablesArea);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(0);
+    tablesSplitter = new QSplitter(Qt::Horizontal);
+    NAME_BY_MEMBER(tablesSplitter);
+    tablesSplitter->setHandleWidth(11);
+    tablesSplitter->setOpaqueResize(true);
+    tablesSplitter->setChildrenCollapsible(false);
+    upper->addWidget(tablesSplitter);
+    tablesArea->installEventFilter(this);
+
+    clearLoadsButton = smallButton(AppImage::Clear);
+    openLoadsButton = smallButton(AppImage::Open);
+    saveLoadsButton = smallButton(AppImage::Save);
+    clearContainersButton = smallButton(AppImage::Clear);
+    openContainersButton = smallButton(AppImage::Open);
+    saveContainersButton = smallButton(AppImage::Save);
+    NAME_BY_MEMBER(clearLoadsButton);
+    NAME_BY_MEMBER(openLoadsButton);
+    NAME_BY_MEMBER(saveLoadsButton);
+    NAME_BY_MEMBER(clearContainersButton);
+    NAME_BY_MEMBER(openContainersButton);
+    NAME_BY_MEMBER(saveContainersButton);
+    for (QToolButton* clear : {clearLoadsButton, clearContainersButton})
+        clear->setToolTip(QStringLiteral("Clear"));
+    for (QToolButton* open : {openLoadsButton, openContainersButton})
+        open->setToolTip(QStringLiteral("Open"));
+    for (QToolButton* save : {saveLoadsButton, saveContainersButton})
+        save->setToolTip(QStringLiteral("Save"));
+
+    loadsSide = buildTableSide(TableSide::Loads, font());
+    containersSide = buildTableSide(TableSide::Containers, font());
+    NAME_BY_MEMBER(loadsSide);
+    NAME_BY_MEMBER(containersSide);
+    tablesSplitter->addWidget(loadsSide);
+    tablesSplitter->addWidget(containersSide);
+
+    connect(clearLoadsButton, &QToolButton::clicked, this, &MainWindow::clearLoads);
+    connect(clearContainersButton, &QToolButton::clicked, this, &MainWindow::clearContainers);
+    connect(openLoadsButton, &QToolButton::clicked, this, &MainWindow::openLoads);
+    connect(saveLoadsButton, &QToolButton::clicked, this, &MainWindow::saveLoads);
+    connect(openContainersButton, &QToolButton::clicked, this, &MainWindow::openContainers);
+    connect(saveContainersButton, &QToolButton::clicked, this, &MainWindow::saveContainers);
+    connect(loadsModel, &GridModel::cellEdited, this, &MainWindow::loadCellEdited);
+    connect(containersModel, &GridModel::cellEdited, this, &MainWindow::containerCellEdited);
+}
+
+QWidget* MainWindow::buildTableSide(TableSide which, const QFont& gridFont) {
     // The load side has its picture column on the left, the container side
     // on the right, each next to the window's edge.
     const bool loads = which == TableSide::Loads;
@@ -227,137 +270,99 @@ QWidget* TAppForm::buildTableSide(TableSide which, const QFont& gridFont) {
     auto* inner = new QVBoxLayout(column);
     inner->setContentsMargins(0, 0, loads ? 0 : 2, 0);
     inner->setSpacing(0);
-    QLabel*& caption = loads ? Label1 : Label2;
+    QLabel*& caption = loads ? loadsCaption : containersCaption;
     caption = new QLabel(loads ? QStringLiteral("List of Loads:") : QStringLiteral("List of Containers:"));
     inner->addWidget(withMargins(caption, 3, 3, 3, 3));
-    QTableView*& grid = loads ? S1 : S2;
-    grid = makeGrid(loads ? S1Model : S2Model, column, gridFont);
+    QTableView*& grid = loads ? loadsTable : containersTable;
+    grid = makeGrid(loads ? loadsModel : containersModel, column, gridFont);
     grid->installEventFilter(this);
     inner->addWidget(grid, 1);
-    QWidget* pictures = loads ? sidePanel(Image1, QStringLiteral("loads64"), Button2, Button6, Button7)
-                              : sidePanel(Image2, QStringLiteral("containers64"), Button4, Button8, Button9);
+    QWidget* pictures = loads ? sidePanel(loadsPicture, QStringLiteral("loads64"), clearLoadsButton,
+                                          openLoadsButton, saveLoadsButton)
+                              : sidePanel(containersPicture, QStringLiteral("containers64"),
+                                          clearContainersButton, openContainersButton, saveContainersButton);
+    if (loads) {
+        NAME_BY_MEMBER(loadsCaption);
+        NAME_BY_MEMBER(loadsTable);
+        NAME_BY_MEMBER(loadsPicture);
+    } else {
+        NAME_BY_MEMBER(containersCaption);
+        NAME_BY_MEMBER(containersTable);
+        NAME_BY_MEMBER(containersPicture);
+    }
     if (loads) row->addWidget(pictures);
     row->addWidget(column, 1);
     if (!loads) row->addWidget(pictures);
     return side;
 }
 
-void TAppForm::buildLayout() {
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
-    auto* central = new QWidget(this);
-    auto* main = new QVBoxLayout(central);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-
-    // Top strip: Sample Values and Calculate.
-    Panel6 = new QWidget;
-    Panel6->setFixedHeight(36);
-    auto* top = new QHBoxLayout(Panel6);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    Button3 = bigButton(QStringLiteral("Sample Values"), AppImage::SampleValues);
-    Button1 = bigButton(QStringLiteral("Calculate"), AppImage::Calculate);
-    top->addWidget(withMargins(Button3, 3, 3, 3, 3));
-    top->addWidget(withMargins(Button1, 0, 3, 3, 3));
-    top->addStretch(1);
-    main->addWidget(withMargins(Panel6, 64, 3, 3, 3));
-
-    // Upper area: the two tables side by side.
-    Panel2 = new QWidget;
-    auto* upper = new QHBoxLayout(Panel2);
-    upper->setContentsMargins(0, 0, 0, 0);
-    upper->setSpacing(0);
-    Splitter2 = new QSplitter(Qt::Horizontal);
-    Splitter2->setHandleWidth(11);
-    Splitter2->setOpaqueResize(true);
-    Splitter2->setChildrenCollapsible(false);
-    upper->addWidget(Splitter2);
-    Panel2->installEventFilter(this);
-
-    Button2 = smallButton(AppImage::Clear);
-    Button6 = smallButton(AppImage::Open);
-    Button7 = smallButton(AppImage::Save);
-    Button4 = smallButton(AppImage::Clear);
-    Button8 = smallButton(AppImage::Open);
-    Button9 = smallButton(AppImage::Save);
-    Button2->setToolTip(QStringLiteral("Clear"));
-    Button6->setToolTip(QStringLiteral("Open"));
-    Button7->setToolTip(QStringLiteral("Save"));
-    Button4->setToolTip(QStringLiteral("Clear"));
-    Button8->setToolTip(QStringLiteral("Open"));
-    Button9->setToolTip(QStringLiteral("Save"));
-
-    Panel3 = buildTableSide(TableSide::Loads, f);
-    Splitter2->addWidget(Panel3);
-    Panel4 = buildTableSide(TableSide::Containers, f);
-    Splitter2->addWidget(Panel4);
-
-    // Lower area: the results.
-    auto* panel1 = new QWidget;
-    auto* p1 = new QVBoxLayout(panel1);
+// The results: caption, Save Results and the list.
+QWidget* MainWindow::buildResultsArea(const QFont& listFont) {
+    auto* area = new QWidget;
+    auto* p1 = new QVBoxLayout(area);
     p1->setContentsMargins(3, 0, 3, 3);
     p1->setSpacing(0);
-    auto* panel10 = new QWidget;
-    panel10->setFixedHeight(30);
-    auto* p10 = new QHBoxLayout(panel10);
+    auto* head = new QWidget;
+    head->setFixedHeight(30);
+    auto* p10 = new QHBoxLayout(head);
     p10->setContentsMargins(0, 0, 0, 0);
     p10->setSpacing(0);
-    Label5 = new QLabel(QStringLiteral("Calculation Results:"));
-    Label5->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    p10->addWidget(withMargins(Label5, 64, 3, 64, 3), 1);
-    Button10 = new QPushButton(QStringLiteral("Save Results"));
-    Button10->setFixedSize(140, 30);
-    Button10->setIcon(appImage(AppImage::SaveDisabled));
-    Button10->setIconSize(QSize(22, 22));
-    Button10->setEnabled(false);
-    p10->addWidget(Button10);
+    resultsCaption = new QLabel(QStringLiteral("Calculation Results:"));
+    NAME_BY_MEMBER(resultsCaption);
+    resultsCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    p10->addWidget(withMargins(resultsCaption, 64, 3, 64, 3), 1);
+    saveResultsButton = new QPushButton(QStringLiteral("Save Results"));
+    NAME_BY_MEMBER(saveResultsButton);
+    saveResultsButton->setFixedSize(140, 30);
+    saveResultsButton->setIcon(appImage(AppImage::SaveDisabled));
+    saveResultsButton->setIconSize(QSize(22, 22));
+    saveResultsButton->setEnabled(false);
+    p10->addWidget(saveResultsButton);
     p10->addSpacing(64);
-    p1->addWidget(panel10);
-    ListView1 = new QTreeView;
-    ListView1->setModel(Results);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setAlternatingRowColors(false);
-    ListView1->setItemDelegate(new ResultsDelegate(ListView1));
-    ListView1->header()->setSectionsClickable(true);
-    ListView1->header()->setSectionsMovable(false);
-    ListView1->header()->setFont(f);
-    ListView1->header()->setSortIndicatorShown(false);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->viewport()->installEventFilter(this);
+    p1->addWidget(head);
+    resultsList = new QTreeView;
+    NAME_BY_MEMBER(resultsList);
+    resultsList->setModel(resultsModel);
+    resultsList->setRootIsDecorated(false);
+    resultsList->setUniformRowHeights(true);
+    resultsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsList->setAlternatingRowColors(false);
+    resultsList->setItemDelegate(new ResultsDelegate(resultsList));
+    resultsList->header()->setSectionsClickable(true);
+    resultsList->header()->setSectionsMovable(false);
+    resultsList->header()->setFont(listFont);
+    resultsList->header()->setSortIndicatorShown(false);
+    resultsList->header()->setStretchLastSection(false);
+    resultsList->viewport()->installEventFilter(this);
     auto* listBox = new QWidget;
     auto* lb = new QVBoxLayout(listBox);
     lb->setContentsMargins(64, 0, 65, 0);
-    lb->addWidget(ListView1);
+    lb->addWidget(resultsList);
     p1->addWidget(listBox, 1);
+    connect(saveResultsButton, &QPushButton::clicked, this, &MainWindow::saveResults);
+    connect(resultsList->header(), &QHeaderView::sectionClicked, this, &MainWindow::resultsHeaderClicked);
+    return area;
+}
 
-    Splitter1 = new QSplitter(Qt::Vertical);
-    Splitter1->setHandleWidth(11);
-    Splitter1->setOpaqueResize(true);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(Panel2);
-    Splitter1->addWidget(panel1);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    main->addWidget(Splitter1, 1);
+// The progress bar floats over the bottom edge of the results area,
+// directly above the status bar: showing and hiding it then repaints only
+// its own strip instead of laying out the whole window again.
+void MainWindow::buildProgressBar(QWidget& central) {
+    progressBar = new BusyBar(&central);
+    NAME_BY_MEMBER(progressBar);
+    progressBar->setFixedHeight(17);
+    progressBar->setTextVisible(false);
+    progressBar->setVisible(false);
+}
 
-    // The progress bar floats over the bottom edge of the results area,
-    // directly above the status bar: showing and hiding it then repaints
-    // only its own strip instead of laying out the whole window again,
-    // which would hold up the calculator's hand-overs.
-    ProgressBar1 = new BusyBar(central);
-    ProgressBar1->setFixedHeight(17);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setVisible(false);
-
-    StatusBar1 = new QWidget;
-    StatusBar1->installEventFilter(this);
-    StatusBar1->setFixedHeight(19);
-    auto* sb = new QHBoxLayout(StatusBar1);
+// The status bar: the calculation's status and the two totals.
+void MainWindow::buildStatusBar(QVBoxLayout& main, const QFont& font) {
+    statusBar = new QWidget;
+    NAME_BY_MEMBER(statusBar);
+    statusBar->installEventFilter(this);
+    statusBar->setFixedHeight(19);
+    auto* sb = new QHBoxLayout(statusBar);
     sb->setContentsMargins(2, 0, 2, 0);
     sb->setSpacing(2);
     const int widths[3] = {250, 200, 200};
@@ -365,174 +370,193 @@ void TAppForm::buildLayout() {
         auto* panel = new textfit::StatusPanel;
         // The design width scaled to the font; a longer text (a total in
         // another language) widens the panel rather than being cut.
-        panel->setPreferredWidth(textfit::scaledWidth(widths[i], f));
+        panel->setPreferredWidth(textfit::scaledWidth(widths[i], font));
         panel->setFixedHeight(19);
-        StatusPanels[i] = panel;
-        StatusPanels[i]->setFrameShape(QFrame::StyledPanel);
-        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
-        StatusPanels[i]->setContentsMargins(3, 0, 3, 0);
-        sb->addWidget(StatusPanels[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(3, 0, 3, 0);
+        sb->addWidget(panel);
+        statusPanels_[i] = panel;
     }
+    calculationPanel = statusPanels_[CalculatorPanel];
+    loadTotalPanel = statusPanels_[LoadTotalPanel];
+    containerTotalPanel = statusPanels_[ContainerTotalPanel];
+    NAME_BY_MEMBER(calculationPanel);
+    NAME_BY_MEMBER(loadTotalPanel);
+    NAME_BY_MEMBER(containerTotalPanel);
     sb->addStretch(1);
-    main->addWidget(StatusBar1);
-    setCentralWidget(central);
-    Splitter1->setSizes({250, 541 - 42 - 250 - 36});
-
-    connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
-    connect(Button10, &QPushButton::clicked, this, &TAppForm::Button10Click);
-    connect(Button2, &QToolButton::clicked, this, &TAppForm::Button2Click);
-    connect(Button4, &QToolButton::clicked, this, &TAppForm::Button4Click);
-    connect(Button6, &QToolButton::clicked, this, &TAppForm::Button6Click);
-    connect(Button7, &QToolButton::clicked, this, &TAppForm::Button7Click);
-    connect(Button8, &QToolButton::clicked, this, &TAppForm::Button8Click);
-    connect(Button9, &QToolButton::clicked, this, &TAppForm::Button9Click);
-    connect(S1Model, &GridModel::cellEdited, this, &TAppForm::S1SetEditText);
-    connect(S2Model, &GridModel::cellEdited, this, &TAppForm::S2SetEditText);
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TAppForm::ListView1ColumnClick);
+    main.addWidget(statusBar);
 }
 
-void TAppForm::buildMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+// File and Help.
+void MainWindow::buildMenus() {
+    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    NAME_BY_MEMBER(fileMenu);
     // The loading list, once the results list holds a plan.
-    Print1 = File1->addAction(QStringLiteral("Print..."));
-    Print1->setShortcut(QKeySequence::Print);
-    ExportPdf1 = File1->addAction(QStringLiteral("Export PDF..."));
+    printAction = fileMenu->addAction(QStringLiteral("Print..."));
+    printAction->setShortcut(QKeySequence::Print);
+    exportPdfAction = fileMenu->addAction(QStringLiteral("Export PDF..."));
+    NAME_BY_MEMBER(printAction);
+    NAME_BY_MEMBER(exportPdfAction);
     const auto planListed = [this] {
-        Print1->setEnabled(Results->rowCount() > 0);
-        ExportPdf1->setEnabled(Results->rowCount() > 0);
+        printAction->setEnabled(resultsModel->rowCount() > 0);
+        exportPdfAction->setEnabled(resultsModel->rowCount() > 0);
     };
     planListed();
-    connect(Results, &QAbstractItemModel::modelReset, this, planListed);
-    connect(Results, &QAbstractItemModel::rowsInserted, this, planListed);
-    connect(Results, &QAbstractItemModel::rowsRemoved, this, planListed);
-    connect(Print1, &QAction::triggered, this, &TAppForm::Print1Click);
-    connect(ExportPdf1, &QAction::triggered, this, &TAppForm::ExportPdf1Click);
-    File1->addSeparator();
-    Exit1 = File1->addAction(appImage(AppImage::Exit), QStringLiteral("Exit"));
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    Help2 = Help1->addAction(appImage(AppImage::Help), QStringLiteral("Online Help"));
-    Help2->setShortcut(QKeySequence(Qt::Key_F1));
-    Help1->addSeparator();
-    ExactSearch1 = Help1->addAction(QString::fromLatin1(ExactSearchMenuText));
-    ExactSearch1->setCheckable(true);
-    ExactSearch1->setChecked(true);
-    FewestContainers1 = Help1->addAction(QString::fromLatin1(FewestContainersMenuText));
-    FewestContainers1->setCheckable(true);
-    UpdateNotifications1 = Help1->addAction(QStringLiteral("Update Notifications"));
-    UpdateNotifications1->setCheckable(true);
-    UpdateNotifications1->setChecked(true);
-    UpdateNotifications1->setEnabled(false);
-    Help1->addSeparator();
-    Language1 = Help1->addAction(appImage(AppImage::Language), QStringLiteral("Language..."));
-    SendFeedback1 = Help1->addAction(appImage(AppImage::Feedback), QStringLiteral("Send &Feedback..."));
-    About1 = Help1->addAction(appImage(AppImage::About), QStringLiteral("&About..."));
-    connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
-    connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
-    connect(ExactSearch1, &QAction::triggered, this, &TAppForm::ExactSearch1Click);
-    connect(FewestContainers1, &QAction::triggered, this, &TAppForm::FewestContainers1Click);
+    connect(resultsModel, &QAbstractItemModel::modelReset, this, planListed);
+    connect(resultsModel, &QAbstractItemModel::rowsInserted, this, planListed);
+    connect(resultsModel, &QAbstractItemModel::rowsRemoved, this, planListed);
+    connect(printAction, &QAction::triggered, this, &MainWindow::printLoadingList);
+    connect(exportPdfAction, &QAction::triggered, this, &MainWindow::exportLoadingListPdf);
+    fileMenu->addSeparator();
+    exitAction = fileMenu->addAction(appImage(AppImage::Exit), QStringLiteral("Exit"));
+    NAME_BY_MEMBER(exitAction);
+
+    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    NAME_BY_MEMBER(helpMenu);
+    onlineHelpAction = helpMenu->addAction(appImage(AppImage::Help), QStringLiteral("Online Help"));
+    onlineHelpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    helpMenu->addSeparator();
+    exactSearchAction = helpMenu->addAction(QString::fromLatin1(ExactSearchMenuText));
+    exactSearchAction->setCheckable(true);
+    exactSearchAction->setChecked(true);
+    fewestContainersAction = helpMenu->addAction(QString::fromLatin1(FewestContainersMenuText));
+    fewestContainersAction->setCheckable(true);
+    updateNotificationsAction = helpMenu->addAction(QStringLiteral("Update Notifications"));
+    updateNotificationsAction->setCheckable(true);
+    updateNotificationsAction->setChecked(true);
+    updateNotificationsAction->setEnabled(false);
+    helpMenu->addSeparator();
+    languageAction = helpMenu->addAction(appImage(AppImage::Language), QStringLiteral("Language..."));
+    sendFeedbackAction =
+        helpMenu->addAction(appImage(AppImage::Feedback), QStringLiteral("Send &Feedback..."));
+    aboutAction = helpMenu->addAction(appImage(AppImage::About), QStringLiteral("&About..."));
+    NAME_BY_MEMBER(onlineHelpAction);
+    NAME_BY_MEMBER(exactSearchAction);
+    NAME_BY_MEMBER(fewestContainersAction);
+    NAME_BY_MEMBER(updateNotificationsAction);
+    NAME_BY_MEMBER(languageAction);
+    NAME_BY_MEMBER(sendFeedbackAction);
+    NAME_BY_MEMBER(aboutAction);
+    connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(onlineHelpAction, &QAction::triggered, this, &MainWindow::openOnlineHelp);
+    connect(exactSearchAction, &QAction::triggered, this, &MainWindow::exactSearchToggled);
+    connect(fewestContainersAction, &QAction::triggered, this, &MainWindow::fewestContainersToggled);
     // The item's check mark flips before triggered arrives; the handler
     // decides from the mark it had, so undo Qt's flip first.
-    connect(UpdateNotifications1, &QAction::triggered, this, [this] {
-        UpdateNotifications1->setChecked(!UpdateNotifications1->isChecked());
-        UpdateNotifications1Click();
+    connect(updateNotificationsAction, &QAction::triggered, this, [this] {
+        updateNotificationsAction->setChecked(!updateNotificationsAction->isChecked());
+        updateNotificationsClicked();
     });
-    connect(Language1, &QAction::triggered, this, &TAppForm::Language1Click);
-    connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
-    connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
-
-    PopupMenu1 = new QMenu(this);
-    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"));
-    Paste1 = PopupMenu1->addAction(QStringLiteral("Paste"));
-    PopupMenu2 = new QMenu(this);
-    Copy2 = PopupMenu2->addAction(QStringLiteral("Copy"));
-    Paste2 = PopupMenu2->addAction(QStringLiteral("Paste"));
-    connect(Copy1, &QAction::triggered, this, &TAppForm::Copy1Click);
-    connect(Paste1, &QAction::triggered, this, &TAppForm::Paste1Click);
-    connect(Copy2, &QAction::triggered, this, &TAppForm::Copy2Click);
-    connect(Paste2, &QAction::triggered, this, &TAppForm::Paste2Click);
-    connect(S1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(S1->viewport()->mapToGlobal(p)); });
-    connect(S2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(S2->viewport()->mapToGlobal(p)); });
-
-    updateCheck_ = new UpdateCheckTicker(context_.names(), this);
-    connect(updateCheck_, &UpdateCheckTicker::checkEnded, this, &TAppForm::updateCheckEnded);
-    TimerChecker = new QTimer(this);
-    TimerChecker->setInterval(1000);
-    connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
-    TimerChecker->start();
+    connect(languageAction, &QAction::triggered, this, &MainWindow::chooseLanguage);
+    connect(sendFeedbackAction, &QAction::triggered, this, &MainWindow::sendFeedback);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void TAppForm::FormCreate() {
+// Copy and Paste on each table.
+void MainWindow::buildTableMenus() {
+    loadsMenu = new QMenu(this);
+    copyLoadAction = loadsMenu->addAction(QStringLiteral("Copy"));
+    pasteLoadAction = loadsMenu->addAction(QStringLiteral("Paste"));
+    containersMenu = new QMenu(this);
+    copyContainerAction = containersMenu->addAction(QStringLiteral("Copy"));
+    pasteContainerAction = containersMenu->addAction(QStringLiteral("Paste"));
+    NAME_BY_MEMBER(loadsMenu);
+    NAME_BY_MEMBER(copyLoadAction);
+    NAME_BY_MEMBER(pasteLoadAction);
+    NAME_BY_MEMBER(containersMenu);
+    NAME_BY_MEMBER(copyContainerAction);
+    NAME_BY_MEMBER(pasteContainerAction);
+    connect(copyLoadAction, &QAction::triggered, this, &MainWindow::copyLoadCell);
+    connect(pasteLoadAction, &QAction::triggered, this, &MainWindow::pasteLoadCell);
+    connect(copyContainerAction, &QAction::triggered, this, &MainWindow::copyContainerCell);
+    connect(pasteContainerAction, &QAction::triggered, this, &MainWindow::pasteContainerCell);
+    connect(loadsTable, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { loadsMenu->popup(loadsTable->viewport()->mapToGlobal(p)); });
+    connect(containersTable, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { containersMenu->popup(containersTable->viewport()->mapToGlobal(p)); });
+}
+
+// The update check starts with the first tick of its clock.
+void MainWindow::startUpdateCheck() {
+    updateCheck_ = new UpdateCheckTicker(context_.names(), this);
+    connect(updateCheck_, &UpdateCheckTicker::checkEnded, this, &MainWindow::updateCheckEnded);
+    updateCheckTimer = new QTimer(this);
+    NAME_BY_MEMBER(updateCheckTimer);
+    updateCheckTimer->setInterval(1000);
+    connect(updateCheckTimer, &QTimer::timeout, this, &MainWindow::updateCheckTick);
+    updateCheckTimer->start();
+}
+
+void MainWindow::setUp() {
     setWindowTitle(context_.appTitle);
     // On unless switched off: only "0" turns it off.
-    ExactSearch1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
-                                                              QStringLiteral("ExactSearch"),
-                                                              QString()) != QLatin1String("0"));
+    exactSearchAction->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
+                                                                   QStringLiteral("ExactSearch"),
+                                                                   QString()) != QLatin1String("0"));
     // Off unless switched on: only "1" turns it on.
-    FewestContainers1->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
-                                                                   QStringLiteral("FewestContainers"),
-                                                                   QString()) == QLatin1String("1"));
+    fewestContainersAction->setChecked(context_.settingsIni->readString(QStringLiteral("Settings"),
+                                                                        QStringLiteral("FewestContainers"),
+                                                                        QString()) == QLatin1String("1"));
 
-    Results->setFormatSettings(context_.formatSettings);
+    resultsModel->setFormatSettings(context_.formatSettings);
 
     // Thumb tracking: the grids scroll while the thumb is dragged.
-    S1->verticalScrollBar()->setTracking(true);
-    S2->verticalScrollBar()->setTracking(true);
+    loadsTable->verticalScrollBar()->setTracking(true);
+    containersTable->verticalScrollBar()->setTracking(true);
     // The tables scroll sideways by whole columns, whatever the style prefers.
-    S1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    S2->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    loadsTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    containersTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
 
     applyCaptions();
 }
 
-void TAppForm::applyCaptions() {
-    S1Model->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
-                         Translate("Volume")});
-    textfit::fitSections(*S1->horizontalHeader(), QList<int>(5, ScaleDimension(55)));
-    S2Model->setHeaders({Translate("Name"), Translate("Volume Limit"), Translate("Load Limit")});
-    textfit::fitSections(*S2->horizontalHeader(), QList<int>(3, ScaleDimension(85)));
+void MainWindow::applyCaptions() {
+    loadsModel->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
+                            Translate("Volume")});
+    textfit::fitSections(*loadsTable->horizontalHeader(), QList<int>(5, scaleDimension(55)));
+    containersModel->setHeaders({Translate("Name"), Translate("Volume Limit"), Translate("Load Limit")});
+    textfit::fitSections(*containersTable->horizontalHeader(), QList<int>(3, scaleDimension(85)));
 
-    Button1->setText(Translate("Calculate"));
-    Button3->setText(Translate("Sample Values"));
-    Button10->setText(Translate("Save Results"));
-    Copy1->setText(Translate("Copy"));
-    Copy2->setText(Translate("Copy"));
-    Paste1->setText(Translate("Paste"));
-    Paste2->setText(Translate("Paste"));
-    File1->setTitle(Translate("File"));
-    Exit1->setText(Translate("Exit"));
-    Print1->setText(Translate("Print..."));
-    ExportPdf1->setText(Translate("Export PDF..."));
-    Help1->setTitle(Translate("Help"));
-    Help2->setText(Translate("Online Help"));
-    ExactSearch1->setText(Translate(QString::fromLatin1(ExactSearchMenuText)));
-    FewestContainers1->setText(Translate(QString::fromLatin1(FewestContainersMenuText)));
-    UpdateNotifications1->setText(Translate("Update Notifications"));
-    Language1->setText(Translate("Language..."));
-    SendFeedback1->setText(Translate("Send Feedback..."));
-    About1->setText(Translate("About..."));
-    Label1->setText(Translate("List of Loads:"));
-    Label2->setText(Translate("List of Containers:"));
-    Label5->setText(Translate("Calculation Results:"));
-    Results->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
-                         Translate("Volume of Load"), Translate("Volume of Container")});
+    calculateButton->setText(Translate("Calculate"));
+    sampleButton->setText(Translate("Sample Values"));
+    saveResultsButton->setText(Translate("Save Results"));
+    copyLoadAction->setText(Translate("Copy"));
+    copyContainerAction->setText(Translate("Copy"));
+    pasteLoadAction->setText(Translate("Paste"));
+    pasteContainerAction->setText(Translate("Paste"));
+    fileMenu->setTitle(Translate("File"));
+    exitAction->setText(Translate("Exit"));
+    printAction->setText(Translate("Print..."));
+    exportPdfAction->setText(Translate("Export PDF..."));
+    helpMenu->setTitle(Translate("Help"));
+    onlineHelpAction->setText(Translate("Online Help"));
+    exactSearchAction->setText(Translate(QString::fromLatin1(ExactSearchMenuText)));
+    fewestContainersAction->setText(Translate(QString::fromLatin1(FewestContainersMenuText)));
+    updateNotificationsAction->setText(Translate("Update Notifications"));
+    languageAction->setText(Translate("Language..."));
+    sendFeedbackAction->setText(Translate("Send Feedback..."));
+    aboutAction->setText(Translate("About..."));
+    loadsCaption->setText(Translate("List of Loads:"));
+    containersCaption->setText(Translate("List of Containers:"));
+    resultsCaption->setText(Translate("Calculation Results:"));
+    resultsModel->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
+                              Translate("Volume of Load"), Translate("Volume of Container")});
     fitResultColumns();
     // Calculate turns into STOP while a calculation runs: room for both.
-    textfit::fitButton(*Button1, 140, {Translate("Calculate"), Translate("STOP")});
-    textfit::fitButton(*Button3, 140, {Translate("Sample Values")});
-    textfit::fitButton(*Button10, 140, {Translate("Save Results")});
+    textfit::fitButton(*calculateButton, 140, {Translate("Calculate"), Translate("STOP")});
+    textfit::fitButton(*sampleButton, 140, {Translate("Sample Values")});
+    textfit::fitButton(*saveResultsButton, 140, {Translate("Save Results")});
 
-    TotalBlockVolumeDegisti();
-    TotalContainerVolumeDegisti();
+    showTotalLoadVolume();
+    showTotalContainerVolume();
 
-    Button2->setToolTip(Translate("Clear"));
-    Button4->setToolTip(Translate("Clear"));
-    Button6->setToolTip(Translate("Load"));
-    Button8->setToolTip(Translate("Load"));
-    Button7->setToolTip(Translate("Save"));
-    Button9->setToolTip(Translate("Save"));
+    clearLoadsButton->setToolTip(Translate("Clear"));
+    clearContainersButton->setToolTip(Translate("Clear"));
+    openLoadsButton->setToolTip(Translate("Load"));
+    openContainersButton->setToolTip(Translate("Load"));
+    saveLoadsButton->setToolTip(Translate("Save"));
+    saveContainersButton->setToolTip(Translate("Save"));
 
     fileDialogs_.openFilter = Translate("CSV File (*.csv)") + QStringLiteral("|*.csv|") +
                               Translate("Any File (*.*)") + QStringLiteral("|*.*");
@@ -541,105 +565,105 @@ void TAppForm::applyCaptions() {
 
 // ---- table accessors ----
 
-qint64 TAppForm::BlockSayisi() const {
-    return tables::entryCount(S1Model->cells());
+qint64 MainWindow::loadCount() const {
+    return tables::entryCount(loadsModel->cells());
 }
-qint64 TAppForm::ContainerSayisi() const {
-    return tables::entryCount(S2Model->cells());
+qint64 MainWindow::containerCount() const {
+    return tables::entryCount(containersModel->cells());
 }
-QString TAppForm::BlockName(qint64 hangisi) const {
-    return S1Model->cell(tables::kBlockName, hangisi);
+QString MainWindow::loadName(qint64 row) const {
+    return loadsModel->cell(tables::kLoadName, row);
 }
-double TAppForm::BlockVolume(qint64 hangisi) const {
-    return tables::blockVolume(S1Model->cells(), hangisi, context_.formatSettings);
+double MainWindow::loadVolume(qint64 row) const {
+    return tables::blockVolume(loadsModel->cells(), row, context_.formatSettings);
 }
-QString TAppForm::ContainerName(qint64 hangisi) const {
-    return S2Model->cell(tables::kContainerName, hangisi);
+QString MainWindow::containerName(qint64 row) const {
+    return containersModel->cell(tables::kContainerName, row);
 }
-double TAppForm::TotalBlockVolume() const {
-    return tables::totalBlockVolume(S1Model->cells(), context_.formatSettings);
+double MainWindow::totalLoadVolume() const {
+    return tables::totalLoadVolume(loadsModel->cells(), context_.formatSettings);
 }
-double TAppForm::TotalContainerVolume() const {
-    return tables::totalContainerVolume(S2Model->cells(), context_.formatSettings);
+double MainWindow::totalContainerVolume() const {
+    return tables::totalContainerVolume(containersModel->cells(), context_.formatSettings);
 }
-qint64 TAppForm::TotalBlockLimitOfContainer() const {
-    return tables::totalBlockLimitOfContainer(S2Model->cells());
-}
-
-void TAppForm::HacimHesapla(qint64 SatirNo) {
-    S1Model->setCell(
-        tables::kVolume, SatirNo,
-        tables::volumeText(S1Model->cell(tables::kWidth, SatirNo), S1Model->cell(tables::kLength, SatirNo),
-                           S1Model->cell(tables::kHeight, SatirNo), context_.formatSettings));
+qint64 MainWindow::totalLoadLimit() const {
+    return tables::totalLoadLimit(containersModel->cells());
 }
 
-void TAppForm::TotalBlockVolumeDegisti() {
+void MainWindow::updateLoadVolume(qint64 row) {
+    loadsModel->setCell(
+        tables::kVolume, row,
+        tables::volumeText(loadsModel->cell(tables::kWidth, row), loadsModel->cell(tables::kLength, row),
+                           loadsModel->cell(tables::kHeight, row), context_.formatSettings));
+}
+
+void MainWindow::showTotalLoadVolume() {
     setStatusText(LoadTotalPanel,
                   plat::formatS(Translate("Total Load Volume: %s"),
-                                plat::floatToStr(TotalBlockVolume(), plat::defaultFormatSettings())));
+                                plat::floatToStr(totalLoadVolume(), plat::defaultFormatSettings())));
 }
 
-void TAppForm::TotalContainerVolumeDegisti() {
+void MainWindow::showTotalContainerVolume() {
     setStatusText(ContainerTotalPanel,
                   plat::formatS(Translate("Total Container Volume: %s"),
-                                plat::floatToStr(TotalContainerVolume(), plat::defaultFormatSettings())));
+                                plat::floatToStr(totalContainerVolume(), plat::defaultFormatSettings())));
 }
 
-int TAppForm::ScaleDimensionAt(int X, int pixelsPerInch) {
+int MainWindow::scaleDimensionAt(int X, int pixelsPerInch) {
     return plat::mulDiv(X, pixelsPerInch, 96);
 }
 
-int TAppForm::ScaleDimension(int X) const {
+int MainWindow::scaleDimension(int X) const {
     // Qt already maps the 96-DPI layout to the screen through its device
     // pixel ratio; what is left to scale is the logical DPI it leaves over.
-    return ScaleDimensionAt(X, logicalDpiX());
+    return scaleDimensionAt(X, logicalDpiX());
 }
 
-void TAppForm::SetLanguageFile(const QString& Filename) {
+void MainWindow::setLanguageFile(const QString& Filename) {
     context_.settingsIni->writeString(QStringLiteral("Settings"), QStringLiteral("LanguageFile"), Filename);
     context_.settingsIni->updateFile();
 }
 
-QString TAppForm::statusText(int panel) const {
-    return StatusPanels[panel]->text();
+QString MainWindow::statusText(int panel) const {
+    return statusPanels_[panel]->text();
 }
-void TAppForm::setStatusText(int panel, const QString& text) {
-    StatusPanels[panel]->setText(text);
+void MainWindow::setStatusText(int panel, const QString& text) {
+    statusPanels_[panel]->setText(text);
     emit statusTextChanged(panel, text);
 }
 
 // ---- handlers ----
 
-void TAppForm::S1SetEditText(int, int ARow, const QString&) {
-    HacimHesapla(ARow);
-    TotalBlockVolumeDegisti();
+void MainWindow::loadCellEdited(int, int row, const QString&) {
+    updateLoadVolume(row);
+    showTotalLoadVolume();
 }
 
-void TAppForm::S2SetEditText(int, int, const QString&) {
-    TotalContainerVolumeDegisti();
+void MainWindow::containerCellEdited(int, int, const QString&) {
+    showTotalContainerVolume();
 }
 
-void TAppForm::Button2Click() {
-    S1Model->clearAll();
-    TotalBlockVolumeDegisti();
+void MainWindow::clearLoads() {
+    loadsModel->clearAll();
+    showTotalLoadVolume();
 }
 
-void TAppForm::Button4Click() {
-    S2Model->clearAll();
-    TotalContainerVolumeDegisti();
+void MainWindow::clearContainers() {
+    containersModel->clearAll();
+    showTotalContainerVolume();
 }
 
-void TAppForm::Button3Click() {
-    planning::writeSampleValues(*S1Model, *S2Model, context_.formatSettings);
-    TotalBlockVolumeDegisti();
-    TotalContainerVolumeDegisti();
+void MainWindow::fillSample() {
+    planning::writeSampleValues(*loadsModel, *containersModel, context_.formatSettings);
+    showTotalLoadVolume();
+    showTotalContainerVolume();
     // Names shown in full, before the scroll puts column 1 at the left edge.
     widenColumnsForEntries();
-    selectFirstWidthCell(S1);
-    selectFirstWidthCell(S2);
+    selectFirstWidthCell(loadsTable);
+    selectFirstWidthCell(containersTable);
 }
 
-void TAppForm::selectFirstWidthCell(QTableView* grid) {
+void MainWindow::selectFirstWidthCell(QTableView* grid) {
     const QModelIndex first = grid->model()->index(0, 1);
     grid->setCurrentIndex(first);
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
@@ -657,23 +681,23 @@ void TAppForm::selectFirstWidthCell(QTableView* grid) {
                                               : header->sectionPosition(1));
 }
 
-void TAppForm::widenColumnsForEntries() {
-    textfit::widenColumnsToContents(*S1, int(BlockSayisi()));
-    textfit::widenColumnsToContents(*S2, int(ContainerSayisi()));
+void MainWindow::widenColumnsForEntries() {
+    textfit::widenColumnsToContents(*loadsTable, int(loadCount()));
+    textfit::widenColumnsToContents(*containersTable, int(containerCount()));
 }
 
-bool TAppForm::calculationActive() const {
+bool MainWindow::calculationActive() const {
     return calculation_->running();
 }
 
-void TAppForm::Button1Click() {
-    if (Button1->text() == Translate("Calculate")) {
+void MainWindow::calculateClicked() {
+    if (calculateButton->text() == Translate("Calculate")) {
         // A second click before the busy look has turned the button into
         // STOP (a fast double click) must not start a second calculation.
         if (calculation_->running()) return;
         planning::PlanOptions options;
-        options.exactSearch = ExactSearch1->isChecked();
-        options.fewestContainers = FewestContainers1->isChecked();
+        options.exactSearch = exactSearchAction->isChecked();
+        options.fewestContainers = fewestContainersAction->isChecked();
         options.translate = [](const QString& text) { return Translate(text); };
         calculation_->start(context_.formatSettings, std::move(options));
     } else {
@@ -681,40 +705,40 @@ void TAppForm::Button1Click() {
     }
 }
 
-void TAppForm::showBusySteps() {
+void MainWindow::showBusySteps() {
     showBusyLook();
-    ResultsModel::resetSortState();
-    Results->clear();
+    resultsModel->resetSortState();
+    resultsModel->clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
-void TAppForm::showBusyLook() {
-    Button1->setText(Translate(QStringLiteral("STOP")));
-    Button1->setIcon(appImage(AppImage::Stop));
+void MainWindow::showBusyLook() {
+    calculateButton->setText(Translate(QStringLiteral("STOP")));
+    calculateButton->setIcon(appImage(AppImage::Stop));
     setStatusText(CalculatorPanel, Translate(QStringLiteral("Calculating all possibilities...")));
-    ProgressBar1->setRange(0, 0);  // marquee
-    ProgressBar1->setVisible(true);
+    progressBar->setRange(0, 0);  // marquee
+    progressBar->setVisible(true);
 }
 
-void TAppForm::showIdleLook() {
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setVisible(false);
-    Button1->setText(Translate(QStringLiteral("Calculate")));
-    Button1->setIcon(appImage(AppImage::Calculate));
-    Button10->setEnabled(true);
-    Button10->setIcon(appImage(AppImage::Save));
+void MainWindow::showIdleLook() {
+    progressBar->setRange(0, 100);
+    progressBar->setVisible(false);
+    calculateButton->setText(Translate(QStringLiteral("Calculate")));
+    calculateButton->setIcon(appImage(AppImage::Calculate));
+    saveResultsButton->setEnabled(true);
+    saveResultsButton->setIcon(appImage(AppImage::Save));
 }
 
-void TAppForm::showWarning(const QString& text) {
+void MainWindow::showWarning(const QString& text) {
     plat::userIO().messageBox(this, text, Translate(QStringLiteral("WARNING")), plat::MsgIcon::Warning,
                               plat::MbOk);
 }
 
-void TAppForm::restoreCursor() {
+void MainWindow::restoreCursor() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void TAppForm::showOutcome(const planning::PlanOutcome& outcome, bool searchingShown) {
+void MainWindow::showOutcome(const planning::PlanOutcome& outcome, bool searchingShown) {
     if (outcome.status == planning::PlanStatus::Refused) {
         // A refused calculation is not a success: the warning, and the
         // status, the results and Save Results stay as they were.
@@ -727,9 +751,10 @@ void TAppForm::showOutcome(const planning::PlanOutcome& outcome, bool searchingS
     if (!searchingShown) showBusySteps();
     // Every placed load of the plan (or of the last attempt), per container
     // in slot order; names and limits as the container table reads now.
-    const planning::Listing listing = planning::listAssignment(
-        outcome.listing.containers, outcome.containerCount, S2Model->cells(), context_.formatSettings);
-    Results->addRows(listing.rows, listing.fills);
+    const planning::Listing listing =
+        planning::listAssignment(outcome.listing.containers, outcome.containerCount, containersModel->cells(),
+                                 context_.formatSettings);
+    resultsModel->addRows(listing.rows, listing.fills);
     if (outcome.status == planning::PlanStatus::Impossible) {
         setStatusText(CalculatorPanel, Translate(QString::fromLatin1(NoAssignmentStatusText)));
         restoreCursor();
@@ -749,7 +774,7 @@ void TAppForm::showOutcome(const planning::PlanOutcome& outcome, bool searchingS
     emit calculationFinished();
 }
 
-void TAppForm::showFailure(const QString& message, bool searchingShown) {
+void MainWindow::showFailure(const QString& message, bool searchingShown) {
     // The busy steps come first, as when they were shown before the search failed.
     if (!searchingShown) showBusySteps();
     showWarning(message);
@@ -758,72 +783,72 @@ void TAppForm::showFailure(const QString& message, bool searchingShown) {
     emit calculationFinished();
 }
 
-void TAppForm::Button6Click() {
-    exchange::openTableCommand(*this, *S1Model, tables::kBlockColumns, true);
+void MainWindow::openLoads() {
+    exchange::openTableCommand(*this, *loadsModel, tables::kLoadColumns, true);
     widenColumnsForEntries();
 }
-void TAppForm::Button7Click() {
-    exchange::saveTableCommand(*this, *S1Model, tables::kBlockColumns);
+void MainWindow::saveLoads() {
+    exchange::saveTableCommand(*this, *loadsModel, tables::kLoadColumns);
 }
-void TAppForm::Button8Click() {
-    exchange::openTableCommand(*this, *S2Model, tables::kContainerColumns, false);
+void MainWindow::openContainers() {
+    exchange::openTableCommand(*this, *containersModel, tables::kContainerColumns, false);
     widenColumnsForEntries();
 }
-void TAppForm::Button9Click() {
-    exchange::saveTableCommand(*this, *S2Model, tables::kContainerColumns);
+void MainWindow::saveContainers() {
+    exchange::saveTableCommand(*this, *containersModel, tables::kContainerColumns);
 }
-void TAppForm::Button10Click() {
-    exchange::saveResultsCommand(*this, Results->rows());
+void MainWindow::saveResults() {
+    exchange::saveResultsCommand(*this, resultsModel->rows());
 }
-void TAppForm::Copy1Click() {
-    exchange::copyCellCommand(*S1, *S1Model);
+void MainWindow::copyLoadCell() {
+    exchange::copyCellCommand(*loadsTable, *loadsModel);
 }
-void TAppForm::Copy2Click() {
-    exchange::copyCellCommand(*S2, *S2Model);
+void MainWindow::copyContainerCell() {
+    exchange::copyCellCommand(*containersTable, *containersModel);
 }
-void TAppForm::Paste1Click() {
-    exchange::pasteCellCommand(*this, *S1, *S1Model, true);
+void MainWindow::pasteLoadCell() {
+    exchange::pasteCellCommand(*this, *loadsTable, *loadsModel, true);
 }
-void TAppForm::Paste2Click() {
-    exchange::pasteCellCommand(*this, *S2, *S2Model, false);
+void MainWindow::pasteContainerCell() {
+    exchange::pasteCellCommand(*this, *containersTable, *containersModel, false);
 }
 
-QString TAppForm::helpAddress(const QString& productName) {
+QString MainWindow::helpAddress(const QString& productName) {
     const QString slug = productName.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
     return QStringLiteral("http://") + QStringLiteral(LOADRIX_WEB_SITE) + QStringLiteral("/help/") + slug +
            QLatin1Char('/');
 }
 
-void TAppForm::Help2Click() {
+void MainWindow::openOnlineHelp() {
     plat::userIO().openUrl(QUrl(helpAddress(context_.versionInfo.ProductName)));
 }
 
-void TAppForm::Exit1Click() {
+void MainWindow::exitProgram() {
     close();
 }
 
-QString TAppForm::reportHtml() const {
+QString MainWindow::reportHtml() const {
     report::ReportInput in;
     in.title = context_.appTitle;
     in.status = statusText(CalculatorPanel);
     in.made = QDateTime::currentDateTime();
     in.locale = QLocale::system();
     in.formatSettings = context_.formatSettings;
-    report::takeListedPlan(*Results, in);
-    in.loads = S1Model->cells();
-    in.containers = S2Model->cells();
+    report::takeListedPlan(*resultsModel, in);
+    in.loads = loadsModel->cells();
+    in.containers = containersModel->cells();
     return report::loadingListHtml(in);
 }
-void TAppForm::Print1Click() {
+void MainWindow::printLoadingList() {
     report::printCommand(this, reportHtml());
 }
-void TAppForm::ExportPdf1Click() {
+void MainWindow::exportLoadingListPdf() {
     report::exportPdfCommand(this, reportHtml(), context_.appTitle, QDate::currentDate(), reportFile_);
 }
 
-void TAppForm::Language1Click() {
+void MainWindow::chooseLanguage() {
     LanguageHost host;
-    host.setLanguageFile = [this](const QString& file) { SetLanguageFile(file); };
+    host.setLanguageFile = [this](const QString& file) { setLanguageFile(file); };
     host.executablePath = plat::executablePath();
     host.dataFolder = context_.dataFolder;
     TTranslateForm* window = newLanguageWindow(std::move(host), this);
@@ -832,15 +857,15 @@ void TAppForm::Language1Click() {
     connect(window, &TTranslateForm::restartStarted, this, &QWidget::close);
     window->exec();
 }
-void TAppForm::SendFeedback1Click() {
+void MainWindow::sendFeedback() {
     showFeedbackForm(context_.names(), this);
 }
-void TAppForm::About1Click() {
+void MainWindow::showAbout() {
     showAboutBox(context_.names(), this);
 }
 // Qt has flipped the check mark already; the mark is the new state. Stored at
 // once; a settings file that cannot be written keeps the switch for this run.
-void TAppForm::storeSwitch(const QAction* item, const QString& key) {
+void MainWindow::storeSwitch(const QAction* item, const QString& key) {
     const bool on = item->isChecked();
     context_.settingsIni->writeString(QStringLiteral("Settings"), key,
                                       on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -850,90 +875,90 @@ void TAppForm::storeSwitch(const QAction* item, const QString& key) {
     }
 }
 
-void TAppForm::ExactSearch1Click() {
-    storeSwitch(ExactSearch1, QStringLiteral("ExactSearch"));
+void MainWindow::exactSearchToggled() {
+    storeSwitch(exactSearchAction, QStringLiteral("ExactSearch"));
 }
 
-void TAppForm::FewestContainers1Click() {
-    storeSwitch(FewestContainers1, QStringLiteral("FewestContainers"));
+void MainWindow::fewestContainersToggled() {
+    storeSwitch(fewestContainersAction, QStringLiteral("FewestContainers"));
 }
 // Called with the mark as it was before the click: the click flips it and
 // stores the new state.
-void TAppForm::UpdateNotifications1Click() {
-    const bool on = !UpdateNotifications1->isChecked();
-    UpdateNotifications1->setChecked(on);
+void MainWindow::updateNotificationsClicked() {
+    const bool on = !updateNotificationsAction->isChecked();
+    updateNotificationsAction->setChecked(on);
     WriteShowUpdate(on);
 }
-void TAppForm::TimerCheckerTimer() {
+void MainWindow::updateCheckTick() {
     updateCheck_->tick();
 }
-void TAppForm::updateCheckEnded(bool notificationsOn) {
-    TimerChecker->stop();
-    UpdateNotifications1->setEnabled(true);
-    if (!notificationsOn) UpdateNotifications1->setChecked(false);
+void MainWindow::updateCheckEnded(bool notificationsOn) {
+    updateCheckTimer->stop();
+    updateNotificationsAction->setEnabled(true);
+    if (!notificationsOn) updateNotificationsAction->setChecked(false);
 }
 
-void TAppForm::ListView1ColumnClick(int column) {
-    Results->ListView1ColumnClick(column);
+void MainWindow::resultsHeaderClicked(int column) {
+    resultsModel->sortByColumn(column);
 }
 
-void TAppForm::FormResize() {
+void MainWindow::layOutTables() {
     // The load side always takes half of the upper area.
-    const int half = Panel2->width() / 2;
-    Splitter2->setSizes({half, std::max(0, Panel2->width() - half - Splitter2->handleWidth())});
+    const int half = tablesArea->width() / 2;
+    tablesSplitter->setSizes({half, std::max(0, tablesArea->width() - half - tablesSplitter->handleWidth())});
 }
 
-void TAppForm::FormShow() {
+void MainWindow::placeProgressBar() {
     // Status bar at the very bottom (the layout keeps it there), the
     // progress bar directly above it.
-    const QRect bar = StatusBar1->geometry();
-    ProgressBar1->setGeometry(0, bar.top() - ProgressBar1->height(), centralWidget()->width(),
-                              ProgressBar1->height());
-    ProgressBar1->raise();
+    const QRect bar = statusBar->geometry();
+    progressBar->setGeometry(0, bar.top() - progressBar->height(), centralWidget()->width(),
+                             progressBar->height());
+    progressBar->raise();
 }
 
-bool TAppForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+C and Ctrl+V in a table are its pop-up menu's Copy and Paste (the
     // table view's own copy would take the current cell, not the selection's
     // first one). An open cell editor has the focus and keeps its own keys.
-    if ((watched == S1 || watched == S2) && event->type() == QEvent::KeyPress) {
+    if ((watched == loadsTable || watched == containersTable) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {
-            watched == S1 ? Copy1Click() : Copy2Click();
+            watched == loadsTable ? copyLoadCell() : copyContainerCell();
             return true;
         }
         if (key->matches(QKeySequence::Paste)) {
-            watched == S1 ? Paste1Click() : Paste2Click();
+            watched == loadsTable ? pasteLoadCell() : pasteContainerCell();
             return true;
         }
     }
-    if (watched == Panel2 && event->type() == QEvent::Resize) FormResize();
+    if (watched == tablesArea && event->type() == QEvent::Resize) layOutTables();
     // The last column of the results takes the rest of the list's width.
-    if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::Resize)
-        textfit::fitLastSection(*ListView1->header(), ListView1->viewport()->width());
-    if (watched == StatusBar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        FormShow();
+    if (resultsList && watched == resultsList->viewport() && event->type() == QEvent::Resize)
+        textfit::fitLastSection(*resultsList->header(), resultsList->viewport()->width());
+    if (watched == statusBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeProgressBar();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TAppForm::fitResultColumns() {
+void MainWindow::fitResultColumns() {
     // Every column shows whole at the list's width: the bar in the last one
     // is drawn to its full length.
-    textfit::fitSectionsInto(*ListView1->header(), {120, 120, 120, 200}, ListView1->viewport()->width());
+    textfit::fitSectionsInto(*resultsList->header(), {120, 120, 120, 200}, resultsList->viewport()->width());
 }
 
-void TAppForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
-        FormShow();
-        FormResize();
+        placeProgressBar();
+        layOutTables();
         // The list has its real width only now.
         fitResultColumns();
     }
 }
 
-void TAppForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a calculation: the search ends at once, and its worker
     // with it.
     calculation_->abandon();

@@ -17,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 class QTreeView;
 class Calculation;
@@ -28,37 +29,39 @@ class UpdateCheckTicker;
 // commands see them through exchange::TableHost); the controls are private,
 // named by objectName (tests find them by name). The values of start-up
 // come from context, which outlives the window.
-class TAppForm : public QMainWindow, public exchange::TableHost {
+class MainWindow : public QMainWindow, public exchange::TableHost {
     Q_OBJECT
 public:
-    explicit TAppForm(AppContext& context, QWidget* parent = nullptr);
-    ~TAppForm() override;
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppContext& context() const { return context_; }
 
-    // ---- table accessors (UI thread); hangisi = which one (a data row) ----
-    qint64 BlockSayisi() const;      // number of loads
-    qint64 ContainerSayisi() const;  // number of containers
-    QString BlockName(qint64 hangisi) const;
-    double BlockVolume(qint64 hangisi) const;
-    QString ContainerName(qint64 hangisi) const;
-    double TotalBlockVolume() const;
-    double TotalContainerVolume() const;
-    qint64 TotalBlockLimitOfContainer() const;
-    void HacimHesapla(qint64 SatirNo) override;   // compute volume of row SatirNo (row number)
-    void TotalBlockVolumeDegisti() override;      // total load volume changed: status panel
-    void TotalContainerVolumeDegisti() override;  // total container volume changed: status panel
+    // ---- the tables (UI thread); rows are data rows from 1 ----
+    qint64 loadCount() const;       // BlockSayisi
+    qint64 containerCount() const;  // ContainerSayisi
+    QString loadName(qint64 row) const;
+    double loadVolume(qint64 row) const;
+    QString containerName(qint64 row) const;
+    double totalLoadVolume() const;
+    double totalContainerVolume() const;
+    qint64 totalLoadLimit() const;  // TotalBlockLimitOfContainer
+    // The Volume cell of a load row from its three dimensions.
+    void updateLoadVolume(qint64 row) override;  // HacimHesapla
+    // The status panels' totals, after a table changed.
+    void showTotalLoadVolume() override;       // TotalBlockVolumeDegisti
+    void showTotalContainerVolume() override;  // TotalContainerVolumeDegisti
 
     // ---- what the file commands see of this window (exchange::TableHost) ----
     QWidget* dialogParent() override { return this; }
     // Filters set with the captions; the file last chosen in each dialog.
     exchange::FileDialogs& fileDialogs() override { return fileDialogs_; }
     QChar listSeparator() const override { return context_.formatSettings.listSeparator; }
-    void clearTable(bool loads) override { loads ? Button2Click() : Button4Click(); }
+    void clearTable(bool loads) override { loads ? clearLoads() : clearContainers(); }
 
     // X at the screen's pixels per inch over the design's 96, MulDiv rounding.
-    int ScaleDimension(int X) const;
-    static int ScaleDimensionAt(int X, int pixelsPerInch);
+    int scaleDimension(int X) const;
+    static int scaleDimensionAt(int X, int pixelsPerInch);
 
     // Puts the translated captions, hints, headers, totals and dialog filters
     // on the window and fits the widths meant for text to them (start-up does
@@ -69,43 +72,45 @@ public:
 
     // Stores the chosen language file name and writes settings.ini at once.
     // Raises plat::FileError when the file cannot be written.
-    void SetLanguageFile(const QString& Filename);
+    void setLanguageFile(const QString& fileName);
 
     // The panels of the status bar.
     enum StatusPanel : int { CalculatorPanel = 0, LoadTotalPanel = 1, ContainerTotalPanel = 2 };
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
-    // ---- handlers ----
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Copy1Click();
-    void Copy2Click();
-    void Paste1Click();
-    void Paste2Click();
-    void Help2Click();
-    void Exit1Click();
-    void Print1Click();
-    void ExportPdf1Click();
-    void Language1Click();
-    void SendFeedback1Click();
-    void About1Click();
-    void ExactSearch1Click();
-    void FewestContainers1Click();
-    void UpdateNotifications1Click();
-    void TimerCheckerTimer();
-    void S1SetEditText(int ACol, int ARow, const QString& Value);
-    void S2SetEditText(int ACol, int ARow, const QString& Value);
-    void ListView1ColumnClick(int column);
-    void FormResize();
-    void FormShow();
+    // ---- what the controls do ----
+    void calculateClicked();            // Button1Click: Calculate, or STOP while it runs
+    void clearLoads();                  // Button2Click
+    void fillSample();                  // Button3Click: Sample Values
+    void clearContainers();             // Button4Click
+    void openLoads();                   // Button6Click
+    void saveLoads();                   // Button7Click
+    void openContainers();              // Button8Click
+    void saveContainers();              // Button9Click
+    void saveResults();                 // Button10Click
+    void copyLoadCell();                // Copy1Click
+    void copyContainerCell();           // Copy2Click
+    void pasteLoadCell();               // Paste1Click
+    void pasteContainerCell();          // Paste2Click
+    void openOnlineHelp();              // Help2Click
+    void exitProgram();                 // Exit1Click
+    void printLoadingList();            // Print1Click
+    void exportLoadingListPdf();        // ExportPdf1Click
+    void chooseLanguage();              // Language1Click
+    void sendFeedback();                // SendFeedback1Click
+    void showAbout();                   // About1Click
+    void exactSearchToggled();          // ExactSearch1Click
+    void fewestContainersToggled();     // FewestContainers1Click
+    void updateNotificationsClicked();  // UpdateNotifications1Click
+    void updateCheckTick();             // TimerCheckerTimer
+    void loadCellEdited(int column, int row, const QString& value);       // S1SetEditText
+    void containerCellEdited(int column, int row, const QString& value);  // S2SetEditText
+    void resultsHeaderClicked(int column);                                // ListView1ColumnClick
+    // The load side always takes half of the tables' area.
+    void layOutTables();  // FormResize
+    // The progress bar directly above the status bar.
+    void placeProgressBar();  // FormShow
 
     // The help address for a product name: base + lower-case slug + "/".
     static QString helpAddress(const QString& productName);
@@ -132,70 +137,83 @@ private:
     // A switch of the Help menu: its [Settings] key, stored at once.
     void storeSwitch(const QAction* item, const QString& key);
 
-    // ---- controls; each has its name as objectName, for findChild ----
-    QWidget* Panel6 = nullptr;
-    QPushButton* Button1 = nullptr;   // Calculate / STOP
-    QPushButton* Button3 = nullptr;   // Sample Values
-    QPushButton* Button10 = nullptr;  // Save Results
-    QToolButton* Button2 = nullptr;   // Clear loads
-    QToolButton* Button6 = nullptr;   // Open loads
-    QToolButton* Button7 = nullptr;   // Save loads
-    QToolButton* Button4 = nullptr;   // Clear containers
-    QToolButton* Button8 = nullptr;   // Open containers
-    QToolButton* Button9 = nullptr;   // Save containers
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QWidget* Panel4 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QTableView* S1 = nullptr;
-    QTableView* S2 = nullptr;
-    GridModel* S1Model = nullptr;
-    GridModel* S2Model = nullptr;
-    QTreeView* ListView1 = nullptr;
-    ResultsModel* Results = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QWidget* StatusBar1 = nullptr;
-    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QMenu* File1 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* Print1 = nullptr;      // the loading list on paper
-    QAction* ExportPdf1 = nullptr;  // the loading list as PDF
-    QAction* Help2 = nullptr;
-    QAction* ExactSearch1 = nullptr;       // the exact search switch, stored in settings.ini
-    QAction* FewestContainers1 = nullptr;  // the fewest-containers switch, stored in settings.ini
-    QAction* UpdateNotifications1 = nullptr;
-    QAction* Language1 = nullptr;
-    QAction* SendFeedback1 = nullptr;
-    QAction* About1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Paste1 = nullptr;
-    QAction* Copy2 = nullptr;
-    QAction* Paste2 = nullptr;
-    QTimer* TimerChecker = nullptr;
+    // ---- controls; each has its member's name as objectName, for findChild ----
+    // The top strip.
+    QWidget* topStrip = nullptr;             // Panel6
+    QPushButton* sampleButton = nullptr;     // Button3: Sample Values
+    QPushButton* calculateButton = nullptr;  // Button1: Calculate, STOP while it runs
+    // The two tables side by side, each with its caption, picture and buttons.
+    QSplitter* areaSplitter = nullptr;             // Splitter1: tables above, results below
+    QWidget* tablesArea = nullptr;                 // Panel2
+    QSplitter* tablesSplitter = nullptr;           // Splitter2
+    QWidget* loadsSide = nullptr;                  // Panel3
+    QLabel* loadsCaption = nullptr;                // Label1
+    QTableView* loadsTable = nullptr;              // S1
+    GridModel* loadsModel = nullptr;               // the cells of S1
+    QLabel* loadsPicture = nullptr;                // Image1
+    QToolButton* clearLoadsButton = nullptr;       // Button2
+    QToolButton* openLoadsButton = nullptr;        // Button6
+    QToolButton* saveLoadsButton = nullptr;        // Button7
+    QWidget* containersSide = nullptr;             // Panel4
+    QLabel* containersCaption = nullptr;           // Label2
+    QTableView* containersTable = nullptr;         // S2
+    GridModel* containersModel = nullptr;          // the cells of S2
+    QLabel* containersPicture = nullptr;           // Image2
+    QToolButton* clearContainersButton = nullptr;  // Button4
+    QToolButton* openContainersButton = nullptr;   // Button8
+    QToolButton* saveContainersButton = nullptr;   // Button9
+    // The results.
+    QLabel* resultsCaption = nullptr;          // Label5
+    QPushButton* saveResultsButton = nullptr;  // Button10: Save Results
+    QTreeView* resultsList = nullptr;          // ListView1
+    ResultsModel* resultsModel = nullptr;      // the rows of ListView1
+    QProgressBar* progressBar = nullptr;       // ProgressBar1
+    // The status bar and its three panels.
+    QWidget* statusBar = nullptr;                            // StatusBar1
+    QLabel* calculationPanel = nullptr;                      // the calculation's status
+    QLabel* loadTotalPanel = nullptr;                        // Total Load Volume
+    QLabel* containerTotalPanel = nullptr;                   // Total Container Volume
+    QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};  // the three, by StatusPanel
+    // The menus.
+    QMenu* fileMenu = nullptr;                     // File1
+    QAction* printAction = nullptr;                // Print1: the loading list on paper
+    QAction* exportPdfAction = nullptr;            // ExportPdf1: the loading list as PDF
+    QAction* exitAction = nullptr;                 // Exit1
+    QMenu* helpMenu = nullptr;                     // Help1
+    QAction* onlineHelpAction = nullptr;           // Help2
+    QAction* exactSearchAction = nullptr;          // ExactSearch1: the switch, stored in settings.ini
+    QAction* fewestContainersAction = nullptr;     // FewestContainers1: the switch, stored in settings.ini
+    QAction* updateNotificationsAction = nullptr;  // UpdateNotifications1
+    QAction* languageAction = nullptr;             // Language1
+    QAction* sendFeedbackAction = nullptr;         // SendFeedback1
+    QAction* aboutAction = nullptr;                // About1
+    // The tables' pop-up menus.
+    QMenu* loadsMenu = nullptr;               // PopupMenu1
+    QAction* copyLoadAction = nullptr;        // Copy1
+    QAction* pasteLoadAction = nullptr;       // Paste1
+    QMenu* containersMenu = nullptr;          // PopupMenu2
+    QAction* copyContainerAction = nullptr;   // Copy2
+    QAction* pasteContainerAction = nullptr;  // Paste2
+    // The update check's clock.
+    QTimer* updateCheckTimer = nullptr;  // TimerChecker
 
-    void FormCreate();
-    // Sets every control's objectName to its name above.
-    void nameControls();
-    void buildLayout();
+    // The window is built by one function per screen area, top to bottom.
+    void buildTopStrip(QVBoxLayout& main);
+    void buildTablesArea();
     enum class TableSide { Loads, Containers };
     // One table with its caption, and the column of picture and buttons beside it.
     QWidget* buildTableSide(TableSide which, const QFont& gridFont);
+    QWidget* buildResultsArea(const QFont& listFont);
+    void buildProgressBar(QWidget& central);
+    void buildStatusBar(QVBoxLayout& main, const QFont& font);
     void buildMenus();
+    void buildTableMenus();
+    // The update check's ticker and its clock.
+    void startUpdateCheck();
+    // Settings and start values.
+    void setUp();  // FormCreate
     // The update check has ended: the item becomes usable, the timer stops.
     void updateCheckEnded(bool notificationsOn);
-    void openCsv(GridModel* model, int columns, bool loads);
-    void saveCsv(GridModel* model, int columns);
-    void copyCell(QTableView* grid);
-    void pasteCell(QTableView* grid, bool loads);
     // The calculation's reports (see core/engine/calculation.h).
     void showBusySteps();
     void showOutcome(const planning::PlanOutcome& outcome, bool searchingShown);
@@ -215,6 +233,5 @@ private:
     QString reportFile_;  // the PDF last exported
     UpdateCheckTicker* updateCheck_ = nullptr;
     Calculation* calculation_ = nullptr;
-    bool starting_ = false;
     bool firstShow_ = true;
 };

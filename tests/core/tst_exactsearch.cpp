@@ -34,16 +34,16 @@ bool placesLikeTheProgram(const Volumes& volumes, const Containers& containers,
     if (order.size() != containers.size()) return false;
     std::vector<int> placed(volumes.size(), 0);
     for (size_t c = 0; c < containers.size(); ++c) {
-        TContainer k;
-        k.MaxVolume = containers[c].volumeLimit;
-        k.MaxBlocks = containers[c].loadLimit;
+        LoadedContainer k;
+        k.volumeLimit = containers[c].volumeLimit;
+        k.loadLimit = containers[c].loadLimit;
         for (std::int32_t b : order[c]) {
             if (b < 0 || size_t(b) >= volumes.size() || placed[size_t(b)]++) return false;
-            if (k.TotalBlocks == k.MaxBlocks) return false;
+            if (k.loadCount == k.loadLimit) return false;
             const double v = volumes[size_t(b)];
-            if (!(k.MaxVolume >= k.TotalVolume + v)) return false;
-            ++k.TotalBlocks;
-            k.TotalVolume = v + k.TotalVolume;
+            if (!(k.volumeLimit >= k.loadedVolume + v)) return false;
+            ++k.loadCount;
+            k.loadedVolume = v + k.loadedVolume;
         }
     }
     return std::all_of(placed.begin(), placed.end(), [](int n) { return n == 1; });
@@ -98,9 +98,9 @@ bool someAssignmentExists(const Volumes& volumes, const Containers& boxes) {
 
 // True when some of `attempts` seeded random attempts places every load.
 bool randomAttemptsSucceed(const Volumes& volumes, const Containers& boxes, int attempts) {
-    GridCells s1(tables::kBlockColumns), s2(tables::kContainerColumns);
+    GridCells s1(tables::kLoadColumns), s2(tables::kContainerColumns);
     for (size_t i = 0; i < volumes.size(); ++i) {
-        s1.ref(tables::kBlockName, qint64(i) + 1) = QString("L%1").arg(i + 1);
+        s1.ref(tables::kLoadName, qint64(i) + 1) = QString("L%1").arg(i + 1);
         s1.ref(tables::kVolume, qint64(i) + 1) = QString::number(volumes[i], 'f', 3);
     }
     for (size_t c = 0; c < boxes.size(); ++c) {

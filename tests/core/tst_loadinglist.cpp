@@ -13,16 +13,16 @@ namespace {
 const QString kShipped = QStringLiteral(LOADRIX_SOURCE_DIR "/Languages");
 
 // A plan over the load table: per container (in table order) the load rows it takes.
-QVector<TContainer> planOf(const GridCells& loads, const QVector<QVector<int>>& assignment,
+QVector<LoadedContainer> planOf(const GridCells& loads, const QVector<QVector<int>>& assignment,
                            const plat::FormatSettings& fs) {
-    QVector<TContainer> plan;
+    QVector<LoadedContainer> plan;
     for (const QVector<int>& rows : assignment) {
-        TContainer box;
+        LoadedContainer box;
         for (int r : rows) {
             const double v = tables::blockVolume(loads, r, fs);
-            box.CBlocks.append({loads.at(tables::kBlockName, r), v});
-            box.TotalVolume += v;
-            ++box.TotalBlocks;
+            box.loads.append({loads.at(tables::kLoadName, r), v});
+            box.loadedVolume += v;
+            ++box.loadCount;
         }
         plan.append(box);
     }
@@ -89,7 +89,7 @@ private slots:
     void samplePlan() {
         QFETCH(QChar, decimal);
         const plat::FormatSettings fs{decimal, decimal == QLatin1Char(',') ? QChar(';') : QChar(',')};
-        GridModel loads(tables::kBlockColumns), containers(tables::kContainerColumns);
+        GridModel loads(tables::kLoadColumns), containers(tables::kContainerColumns);
         planning::writeSampleValues(loads, containers, fs);
         // Figures hold together with no-break spaces; read them as spaces.
         const QString html =
@@ -145,7 +145,7 @@ private slots:
     // in the order of the container table, the loads in the list's order.
     void sortedListKeepsContainerOrder() {
         const plat::FormatSettings fs;
-        GridModel loads(tables::kBlockColumns), containers(tables::kContainerColumns);
+        GridModel loads(tables::kLoadColumns), containers(tables::kContainerColumns);
         planning::writeSampleValues(loads, containers, fs);
         report::ReportInput in = inputFor(loads.cells(), containers.cells(), kSamplePlan, fs);
         std::reverse(in.rows.begin(), in.rows.end());
@@ -159,10 +159,10 @@ private slots:
     // Names print as written: markup in a name is text, in every place.
     void namesAreEscaped() {
         const plat::FormatSettings fs;
-        GridCells loads(tables::kBlockColumns), containers(tables::kContainerColumns);
+        GridCells loads(tables::kLoadColumns), containers(tables::kContainerColumns);
         const QStringList names = {"<b>&", "a \"quoted\" <i>name</i>"};
         for (int r = 1; r <= 2; ++r) {
-            loads.ref(tables::kBlockName, r) = names[r - 1];
+            loads.ref(tables::kLoadName, r) = names[r - 1];
             for (int c : {tables::kWidth, tables::kLength, tables::kHeight}) loads.ref(c, r) = "100";
             loads.ref(tables::kVolume, r) = "1";
         }
@@ -184,7 +184,7 @@ private slots:
     // whose volume the plan lists is the placed one.
     void stoppedPlanListsTheLoadsNotPlaced() {
         const plat::FormatSettings fs;
-        GridCells loads(tables::kBlockColumns), containers(tables::kContainerColumns);
+        GridCells loads(tables::kLoadColumns), containers(tables::kContainerColumns);
         const QList<QStringList> rows = {{"A", "100", "100", "100", "1"},
                                          {"X", "100", "100", "200", "2"},
                                          {"X", "100", "100", "300", "3"},

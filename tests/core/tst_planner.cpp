@@ -16,7 +16,7 @@ namespace {
 // Two tables and a calculation over them, with what it reports.
 struct Calculated {
     Calculated()
-        : loads(tables::kBlockColumns),
+        : loads(tables::kLoadColumns),
           containers(tables::kContainerColumns),
           calculation(loads, containers) {
         QObject::connect(&calculation, &Calculation::searching, [this] { ++searching; });
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QList<QStringList>, containers);
         QFETCH(QString, refusal);
         Calculated c;
-        setRows(c.loads, loads, {tables::kBlockName, tables::kVolume});
+        setRows(c.loads, loads, {tables::kLoadName, tables::kVolume});
         setRows(c.containers, containers, {tables::kContainerName, tables::kVolumeLimit, tables::kLoadLimit});
         QCOMPARE(planning::refusalFor(c.loads.cells(), c.containers.cells(), plat::FormatSettings{}),
                  refusal);

@@ -21,11 +21,11 @@ QStringList repeated(const QString& text, int n) {
 
 // Tables of loads (volume texts) and containers ("limit/count" texts).
 struct Tables {
-    GridCells loads{tables::kBlockColumns}, containers{tables::kContainerColumns};
+    GridCells loads{tables::kLoadColumns}, containers{tables::kContainerColumns};
 
     Tables(const QStringList& volumes, const QStringList& boxes) {
         for (qsizetype b = 1; b <= volumes.size(); ++b) {
-            loads.ref(tables::kBlockName, b) = QStringLiteral("L%1").arg(b);
+            loads.ref(tables::kLoadName, b) = QStringLiteral("L%1").arg(b);
             loads.ref(tables::kVolume, b) = volumes[b - 1];
         }
         for (qsizetype c = 1; c <= boxes.size(); ++c) {

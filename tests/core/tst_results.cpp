@@ -14,7 +14,6 @@ QStringList col(const ResultsModel& m, int c) {
 class TestResults : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ResultsModel::resetSortState(); }
 
     void compare_data() {
         QTest::addColumn<int>("column");
@@ -53,14 +52,12 @@ private slots:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, sign);
-        SortColumn = column;
         ResultRow ra, rb;
         ra[size_t(column)] = a;
         rb[size_t(column)] = b;
-        const int r = ListView1Compare(ra, rb, plat::FormatSettings{});
+        const int r = compareResultRows(ra, rb, {column, false}, plat::FormatSettings{});
         QCOMPARE((r > 0) - (r < 0), sign);
-        SortDescending = true;
-        QCOMPARE(ListView1Compare(ra, rb, plat::FormatSettings{}), -r);
+        QCOMPARE(compareResultRows(ra, rb, {column, true}, plat::FormatSettings{}), -r);
     }
 
     void headerClicks() {
@@ -70,16 +67,16 @@ private slots:
         QVERIFY(!m.textSortMode());
 
         // Sort state already says column 0 ascending: the first click reverses it.
-        m.ListView1ColumnClick(0);
+        m.sortByColumn(0);
         QCOMPARE(col(m, 0), QStringList({"K3", "K2", "K1"}));
-        m.ListView1ColumnClick(0);
+        m.sortByColumn(0);
         QCOMPARE(col(m, 0), QStringList({"K1", "K2", "K3"}));
 
-        m.ListView1ColumnClick(2);  // another column: ascending
+        m.sortByColumn(2);  // another column: ascending
         QCOMPARE(col(m, 2), QStringList({"0.5", "9", "10"}));
-        m.ListView1ColumnClick(2);
+        m.sortByColumn(2);
         QCOMPARE(col(m, 2), QStringList({"10", "9", "0.5"}));
-        m.ListView1ColumnClick(1);
+        m.sortByColumn(1);
         QCOMPARE(col(m, 1), QStringList({"a", "b", "C"}));
         QVERIFY(m.textSortMode());
     }
@@ -87,9 +84,9 @@ private slots:
     // Once sorted, every later calculation's rows come out by container name.
     void rowsAddedLaterAreSortedIn() {
         ResultsModel m;
-        m.ListView1ColumnClick(2);
+        m.sortByColumn(2);
         m.clear();
-        ResultsModel::resetSortState();
+        m.resetSortState();
         m.addRows(
             {{"K2", "x", "1", "1"}, {"K1", "y", "2", "2"}, {"K3", "z", "3", "3"}, {"K1", "w", "4", "2"}});
         QCOMPARE(col(m, 0), QStringList({"K1", "K1", "K2", "K3"}));
@@ -101,7 +98,7 @@ private slots:
         ResultsModel m;
         m.addRows({{"K2", "b", "10", "3"}, {"K1", "C", "9", "1"}, {"K3", "a", "0.5", "2"}});
         const QPersistentModelIndex k3(m.index(2, 1));
-        m.ListView1ColumnClick(2);  // K3's 0.5 goes first
+        m.sortByColumn(2);  // K3's 0.5 goes first
         QCOMPARE(k3.row(), 0);
         QCOMPARE(k3.column(), 1);
         QCOMPARE(k3.data().toString(), QStringLiteral("a"));

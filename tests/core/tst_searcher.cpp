@@ -36,7 +36,7 @@ QStringList sampleVolumes() {
 
 // Tables of loads (volume texts) and containers ("limit/count" texts).
 struct Instance {
-    GridCells s1{tables::kBlockColumns}, s2{tables::kContainerColumns};
+    GridCells s1{tables::kLoadColumns}, s2{tables::kContainerColumns};
     std::int32_t L = 0, C = 0;
     std::vector<double> volumes{0.0};
     std::vector<literal::Box> boxes;
@@ -44,7 +44,7 @@ struct Instance {
     Instance(const QStringList& loads, const QStringList& containers) {
         for (const QString& v : loads) {
             ++L;
-            s1.ref(tables::kBlockName, L) = QStringLiteral("L%1").arg(L);
+            s1.ref(tables::kLoadName, L) = QStringLiteral("L%1").arg(L);
             s1.ref(tables::kVolume, L) = v;
             volumes.push_back(v.isEmpty() ? 0.0 : v.toDouble());
         }
@@ -84,7 +84,7 @@ bool agree(const Stat& a, const Stat& b, QString& why) {
 
 // Every placed load once, no container over either limit, and a complete
 // attempt placed every load.
-void checkAttempt(const QVector<TContainer>& boxes, const std::vector<std::int32_t>& order, std::int32_t L,
+void checkAttempt(const QVector<LoadedContainer>& boxes, const std::vector<std::int32_t>& order, std::int32_t L,
                   bool complete) {
     std::vector<int> seen(size_t(L) + 1);
     for (std::int32_t b : order) {
@@ -92,20 +92,20 @@ void checkAttempt(const QVector<TContainer>& boxes, const std::vector<std::int32
         QCOMPARE(++seen[size_t(b)], 1);
     }
     qsizetype placed = 0;
-    for (const TContainer& k : boxes) {
-        QVERIFY(k.TotalBlocks <= k.MaxBlocks);
-        QVERIFY(k.TotalVolume <= k.MaxVolume);
-        placed += k.TotalBlocks;
+    for (const LoadedContainer& k : boxes) {
+        QVERIFY(k.loadCount <= k.loadLimit);
+        QVERIFY(k.loadedVolume <= k.volumeLimit);
+        placed += k.loadCount;
     }
     QCOMPARE(placed, qsizetype(order.size()));
     QCOMPARE(complete, qsizetype(L) == placed);
 }
 
-std::vector<std::int32_t> loadsIn(const TContainer& box, const GridCells& s1, std::int32_t L) {
+std::vector<std::int32_t> loadsIn(const LoadedContainer& box, const GridCells& s1, std::int32_t L) {
     std::vector<std::int32_t> out;
-    for (std::int32_t s = 0; s < box.TotalBlocks; ++s)
+    for (std::int32_t s = 0; s < box.loadCount; ++s)
         for (std::int32_t b = 1; b <= L; ++b)
-            if (s1.at(tables::kBlockName, b) == box.CBlocks[s].Name) out.push_back(b);
+            if (s1.at(tables::kLoadName, b) == box.loads[s].name) out.push_back(b);
     return out;
 }
 }  // namespace
@@ -180,11 +180,11 @@ private slots:
             // The listing is built from these; checking each would be slow
             // for 999 loads, so every successful attempt and a spread of others.
             if (complete || i % 97 == 0) {
-                const QVector<TContainer> result = sampler.containers();
+                const QVector<LoadedContainer> result = sampler.containers();
                 checkAttempt(result, sampler.placedOrder(), in.L, complete);
-                QCOMPARE(result[0].TotalBlocks, sampler.blocksIn(0));
+                QCOMPARE(result[0].loadCount, sampler.loadsIn(0));
             }
-            first.add(sampler.blocksIn(0));
+            first.add(sampler.loadsIn(0));
         }
         QString why;
         QVERIFY2(agree(success, oracleSuccess, why), qPrintable("success rate: " + why));
@@ -200,21 +200,21 @@ private slots:
         SearchSampler sampler(source, plat::FormatSettings{}, 99);
         for (int i = 0; i < 200; ++i) {
             const bool complete = sampler.attempt(in.L, in.C);
-            const QVector<TContainer> boxes = sampler.containers();
+            const QVector<LoadedContainer> boxes = sampler.containers();
             checkAttempt(boxes, sampler.placedOrder(), in.L, complete);
             QCOMPARE(boxes.size(), 3);
-            QCOMPARE(boxes[0].CBlocks.size(), 2);
-            QCOMPARE(boxes[1].CBlocks.size(), 1);
-            QCOMPARE(boxes[2].CBlocks.size(), 4);  // no more slots than loads
+            QCOMPARE(boxes[0].loads.size(), 2);
+            QCOMPARE(boxes[1].loads.size(), 1);
+            QCOMPARE(boxes[2].loads.size(), 4);  // no more slots than loads
             std::vector<std::int32_t> fromBoxes;
-            for (const TContainer& k : boxes) {
+            for (const LoadedContainer& k : boxes) {
                 double total = 0;
-                for (std::int32_t s = 0; s < k.TotalBlocks; ++s) {
-                    const std::int32_t b = k.CBlocks[s].Name.mid(1).toInt();
-                    QCOMPARE(k.CBlocks[s].Volume, in.volumes[size_t(b)]);
-                    total = k.CBlocks[s].Volume + total;
+                for (std::int32_t s = 0; s < k.loadCount; ++s) {
+                    const std::int32_t b = k.loads[s].name.mid(1).toInt();
+                    QCOMPARE(k.loads[s].volume, in.volumes[size_t(b)]);
+                    total = k.loads[s].volume + total;
                 }
-                QCOMPARE(k.TotalVolume, total);
+                QCOMPARE(k.loadedVolume, total);
                 for (std::int32_t b : loadsIn(k, in.s1, in.L)) fromBoxes.push_back(b);
             }
             std::vector<std::int32_t> order = sampler.placedOrder();
@@ -279,14 +279,14 @@ private slots:
         source.next1 = in.s1;
         source.next2 = in.s2;
         source.next2.ref(tables::kVolumeLimit, 2) = "7";
-        source.next1.ref(tables::kBlockName, 1) = "Renamed";
+        source.next1.ref(tables::kLoadName, 1) = "Renamed";
         source.next1.ref(tables::kVolume, 1) = "6.5";
         source.pending = true;
         QVERIFY(sampler.attempt(in.L, in.C));
-        const QVector<TContainer> boxes = sampler.containers();
-        QCOMPARE(boxes[1].MaxVolume, 7.0);
-        QCOMPARE(boxes[1].CBlocks[0].Name, QStringLiteral("Renamed"));
-        QCOMPARE(boxes[1].CBlocks[0].Volume, 6.5);
+        const QVector<LoadedContainer> boxes = sampler.containers();
+        QCOMPARE(boxes[1].volumeLimit, 7.0);
+        QCOMPARE(boxes[1].loads[0].name, QStringLiteral("Renamed"));
+        QCOMPARE(boxes[1].loads[0].volume, 6.5);
     }
 
     // The pool ends with a complete attempt when there is one to find.
@@ -356,9 +356,9 @@ private slots:
     void poolListsLikeOneByOne() {
         const Instance in({"3", "3", "2", "2", "2", "4", "4"}, {"10/3", "10/4"});
         // Which loads share the first container, as one number.
-        const auto signature = [](const TContainer& box) {
+        const auto signature = [](const LoadedContainer& box) {
             double sum = 0;
-            for (std::int32_t s = 0; s < box.TotalBlocks; ++s) sum += box.CBlocks[s].Name.mid(1).toInt();
+            for (std::int32_t s = 0; s < box.loadCount; ++s) sum += box.loads[s].name.mid(1).toInt();
             return sum;
         };
         Stat single;
@@ -390,7 +390,7 @@ private slots:
             pool.start();
             QVERIFY(!pool.wait(std::chrono::milliseconds(round % 3)));
             GridCells s1 = in.s1, s2 = in.s2;
-            s1.ref(tables::kBlockName, 1) = "Renamed";
+            s1.ref(tables::kLoadName, 1) = "Renamed";
             s1.ref(tables::kVolume, 1) = "4";
             pool.publish(s1, in.s2);
             s2.ref(tables::kVolumeLimit, 1) = "7";
@@ -400,9 +400,9 @@ private slots:
             const SearchOutcome out = pool.outcome();
             QVERIFY(out.complete);
             checkAttempt(out.containers, out.placedOrder, in.L, true);
-            const TContainer& k = out.containers[out.containers[0].TotalBlocks ? 0 : 1];
+            const LoadedContainer& k = out.containers[out.containers[0].loadCount ? 0 : 1];
             // Whichever copy the placing attempt read, name and volume belong together.
-            QVERIFY(k.CBlocks[0].Name == "Renamed" ? k.CBlocks[0].Volume == 4.0 : k.CBlocks[0].Volume == 6.0);
+            QVERIFY(k.loads[0].name == "Renamed" ? k.loads[0].volume == 4.0 : k.loads[0].volume == 6.0);
         }
     }
 };

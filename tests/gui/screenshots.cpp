@@ -18,7 +18,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/filefilter.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -61,9 +61,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         const QString stem = out + QStringLiteral("/main-%1-%2").arg(code, dpi);
         form.grab().save(stem + "-empty.png");
-        part<QPushButton>(form, "Button3")->click();
-        part<QPushButton>(form, "Button1")->click();
-        waitUntil([&] { return part<QPushButton>(form, "Button1")->text() != Translate("Calculate"); }, 5000);
+        part<QPushButton>(form, "sampleButton")->click();
+        part<QPushButton>(form, "calculateButton")->click();
+        waitUntil([&] { return part<QPushButton>(form, "calculateButton")->text() != Translate("Calculate"); }, 5000);
         form.grab().save(stem + "-busy.png");
         waitUntil([&] { return !form.calculationActive(); }, 60000);
         QCoreApplication::processEvents();
@@ -71,14 +71,14 @@ int main(int argc, char* argv[]) {
 
         // The File menu with its loading-list items enabled, and the sample
         // plan's loading list as PDF.
-        QMenu* fileMenu = part<QMenu>(form, "File1");
+        QMenu* fileMenu = part<QMenu>(form, "fileMenu");
         fileMenu->popup(form.mapToGlobal(QPoint(0, 0)));
         waitUntil([&] { return fileMenu->isVisible(); }, 2000);
         QCoreApplication::processEvents();
         fileMenu->grab().save(stem + "-filemenu.png");
         fileMenu->hide();
         io.nextSaveFiles = {stem + "-loadinglist.pdf"};
-        form.ExportPdf1Click();
+        form.exportLoadingListPdf();
 
         // Qt's own texts in the same language: a file dialog and standard buttons.
         QFileDialog dlg(&form);

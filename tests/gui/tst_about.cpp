@@ -17,7 +17,7 @@
 #include "core/startup.h"
 #include "gui/about/aboutbox.h"
 #include "gui/about/rainimage.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/programnames.h"
 #include "support/recordinguserio.h"
@@ -624,7 +624,7 @@ private slots:
                 ++opened;
                 AboutBox->BitBtn1->click();
             });
-            part<QAction>(form, "About1")->trigger();  // returns when the window has closed
+            part<QAction>(form, "aboutAction")->trigger();  // returns when the window has closed
             flushDeletes();
             QVERIFY(AboutBox.isNull());
         }

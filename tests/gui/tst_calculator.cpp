@@ -7,7 +7,7 @@
 #include "core/engine/calculation.h"
 #include "core/startup.h"
 #include "core/tables/tables.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/calculation.h"
 #include "support/conversionerrors.h"
 #include "support/drawbydraw.h"
@@ -19,14 +19,14 @@
 namespace {
 
 // Runs one calculation to its end from a click on the real button.
-void calculate(TAppForm& form) {
-    part<QPushButton>(form, "Button1")->click();
+void calculate(MainWindow& form) {
+    part<QPushButton>(form, "calculateButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
 }
 
 // A hand-over of the form's calculation: the wake-up its worker queues to
 // it on the window's thread.
-bool isHandOver(TAppForm& form, QObject* receiver, QEvent* e) {
+bool isHandOver(MainWindow& form, QObject* receiver, QEvent* e) {
     return e->type() == QEvent::MetaCall && receiver && receiver == form.calculation();
 }
 
@@ -36,16 +36,16 @@ bool isHandOver(TAppForm& form, QObject* receiver, QEvent* e) {
 // queueing the action behind it.
 class BehindHandOver : public QObject {
 public:
-    BehindHandOver(TAppForm& form, std::function<bool()> reached, std::function<void()> action)
+    BehindHandOver(MainWindow& form, std::function<bool()> reached, std::function<void()> action)
         : form_(form), reached_(std::move(reached)), action_(std::move(action)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     // The hand-over that shows the busy look.
-    static std::function<bool()> busyLook(TAppForm& form) {
-        return [&form] { return part<QPushButton>(form, "Button1")->text() == QStringLiteral("STOP"); };
+    static std::function<bool()> busyLook(MainWindow& form) {
+        return [&form] { return part<QPushButton>(form, "calculateButton")->text() == QStringLiteral("STOP"); };
     }
     // The last hand-over, which shows the result and the idle look.
-    static std::function<bool()> lastHandOver(TAppForm& form) {
+    static std::function<bool()> lastHandOver(MainWindow& form) {
         return [&form] { return !form.calculationActive(); };
     }
     void rearm() { fired_ = false; }
@@ -64,7 +64,7 @@ protected:
     }
 
 private:
-    TAppForm& form_;
+    MainWindow& form_;
     std::function<bool()> reached_;
     std::function<void()> action_;
     bool fired_ = false;
@@ -74,7 +74,7 @@ private:
 // search's outcome (the search has ended by then).
 class BeforeTheListing : public QObject {
 public:
-    BeforeTheListing(TAppForm& form, std::function<void()> action) : form_(form), action_(std::move(action)) {
+    BeforeTheListing(MainWindow& form, std::function<void()> action) : form_(form), action_(std::move(action)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     void rearm() { fired_ = false; }
@@ -92,7 +92,7 @@ protected:
     }
 
 private:
-    TAppForm& form_;
+    MainWindow& form_;
     std::function<void()> action_;
     bool fired_ = false;
 };
@@ -130,10 +130,10 @@ private slots:
                 for (int b : kernel.placedOrder()) QCOMPARE(++seen[size_t(b)], 1);
                 int placed = 0;
                 for (int c = 0; c < C; ++c) {
-                    const TContainer& k = kernel.containers()[c];
-                    QVERIFY(k.TotalBlocks <= k.MaxBlocks);
-                    QVERIFY(k.TotalVolume <= k.MaxVolume);
-                    placed += k.TotalBlocks;
+                    const LoadedContainer& k = kernel.containers()[c];
+                    QVERIFY(k.loadCount <= k.loadLimit);
+                    QVERIFY(k.loadedVolume <= k.volumeLimit);
+                    placed += k.loadCount;
                 }
                 QCOMPARE(placed, int(kernel.placedOrder().size()));
             }
@@ -169,9 +169,9 @@ private slots:
             bool complete = false;
             for (int a = 0; a < 50 && !complete; ++a) {
                 complete = kernel.attempt(L, C);
-                for (const TContainer& k : kernel.containers()) {
-                    QVERIFY(k.TotalVolume <= k.MaxVolume);
-                    QVERIFY(k.TotalBlocks <= k.MaxBlocks);
+                for (const LoadedContainer& k : kernel.containers()) {
+                    QVERIFY(k.loadedVolume <= k.volumeLimit);
+                    QVERIFY(k.loadCount <= k.loadLimit);
                 }
             }
             QCOMPARE(complete, completes);
@@ -183,7 +183,7 @@ private slots:
         RandomSource random(7);
         SearchKernel kernel(src, plat::FormatSettings{}, random);
         QVERIFY(kernel.attempt(2, 1));
-        QCOMPARE(kernel.containers()[0].CBlocks.size(), 2);
+        QCOMPARE(kernel.containers()[0].loads.size(), 2);
     }
 
     // Three loads of 1 into one container of 3 / 3: success, three rows for
@@ -192,10 +192,10 @@ private slots:
     // result; they still run, in order, and the old list is gone.
     void smallSuccess() {
         StartedForm form;
-        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
+        part<ResultsModel>(form, "resultsModel")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}, {"C", "1"}}, {{"K", "3", "3"}});
         QStringList statuses;
-        connect(&form, &TAppForm::statusTextChanged, &form, [&statuses](int panel, const QString& text) {
+        connect(&form, &MainWindow::statusTextChanged, &form, [&statuses](int panel, const QString& text) {
             if (panel == 0) statuses.append(text);
         });
         calculate(form);
@@ -204,11 +204,11 @@ private slots:
         QCOMPARE(resultColumn(form, 3), QStringList({"3", "3", "3"}));
         QStringList placed;
         for (std::int32_t n : form.calculation()->lastOutcome().listing.placedOrder)
-            placed.append(form.BlockName(n));
+            placed.append(form.loadName(n));
         QCOMPARE(resultColumn(form, 1), placed);
-        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
-        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
-        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        QVERIFY(part<QPushButton>(form, "saveResultsButton")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "progressBar")->isHidden());
         QVERIFY(io.messages.isEmpty());
     }
 
@@ -231,7 +231,7 @@ private slots:
         QFETCH(QString, warning);
         StartedForm form;
         form.setStatusText(0, "before");
-        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
+        part<ResultsModel>(form, "resultsModel")->addRow({"old", "row", "1", "1"});
         fill(form, loads, boxes);
         calculate(form);
         QCOMPARE(io.messages.size(), 1);
@@ -239,9 +239,9 @@ private slots:
         QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
         QCOMPARE(form.statusText(0), QStringLiteral("before"));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);
-        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
-        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 1);
+        QVERIFY(!part<QPushButton>(form, "saveResultsButton")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("Calculate"));
     }
 
     void exactVolumeIsAccepted() {
@@ -249,7 +249,7 @@ private slots:
         fill(form, {{"A", "6"}, {"B", "4"}}, {{"K", "6", "5"}, {"L", "4", "5"}});
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 2);
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 2);
     }
 
     // Conversion errors in a counted container row end the calculation with
@@ -260,15 +260,15 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QString, message);
         StartedForm form;
-        part<ResultsModel>(form, "Results")->addRow({"old", "row", "1", "1"});
+        part<ResultsModel>(form, "resultsModel")->addRow({"old", "row", "1", "1"});
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "10", "5"}, {"L", limit, count}});
         calculate(form);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, message);
         QCOMPARE(io.messages[0].caption, QStringLiteral("WARNING"));
-        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
-        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "progressBar")->isHidden());
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 0);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -298,16 +298,16 @@ private slots:
         StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        part<QPushButton>(form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
-        QVERIFY(!part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("STOP"));
+        QVERIFY(!part<QProgressBar>(form, "progressBar")->isHidden());
         QCOMPARE(form.statusText(0), QStringLiteral("Calculating all possibilities..."));
         QTRY_VERIFY(form.calculation()->attemptsMade() > 2);
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 0);
-        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 0);
+        QVERIFY(part<QPushButton>(form, "saveResultsButton")->isEnabled());
     }
 
     // A stop while loads are partly placed lists the last attempt's placements.
@@ -316,12 +316,12 @@ private slots:
         StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        part<QPushButton>(form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("STOP"));
         // A stop before the first attempt lists nothing (tested below); on a
         // busy machine the searchers may not have begun yet.
         QTRY_VERIFY(form.calculation()->attemptsMade() > 0);
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
         QCOMPARE(resultColumn(form, 1), QStringList{"Small"});
@@ -341,7 +341,7 @@ private slots:
         StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Small", "1"}, {"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        QPushButton* button = part<QPushButton>(form, "Button1");
+        QPushButton* button = part<QPushButton>(form, "calculateButton");
         BehindHandOver stop(form, BehindHandOver::busyLook(form), [button, queued] {
             if (queued)
                 QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
@@ -369,9 +369,9 @@ private slots:
     void stopAfterACompletedAttemptListsSuccess() {
         StartedForm form;
         randomAttemptsOnly(form);
-        QPushButton* button = part<QPushButton>(form, "Button1");
+        QPushButton* button = part<QPushButton>(form, "calculateButton");
         BehindHandOver edit(form, BehindHandOver::busyLook(form), [&form] {
-            auto* s2 = part<GridModel>(form, "S2Model");
+            auto* s2 = part<GridModel>(form, "containersModel");
             s2->setData(s2->index(0, tables::kVolumeLimit), QStringLiteral("7"), Qt::EditRole);
         });
         BeforeTheListing stop(form, [button] { button->click(); });
@@ -394,8 +394,8 @@ private slots:
     void calculateRightBehindTheIdleHandOver() {
         StartedForm form;
         fill(form, {{"A", "1"}, {"B", "1"}}, {{"K", "3", "3"}});
-        QSignalSpy finished(&form, &TAppForm::calculationFinished);
-        QPushButton* button = part<QPushButton>(form, "Button1");
+        QSignalSpy finished(&form, &MainWindow::calculationFinished);
+        QPushButton* button = part<QPushButton>(form, "calculateButton");
         BehindHandOver again(form, BehindHandOver::lastHandOver(form), [button] {
             QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
         });
@@ -406,7 +406,7 @@ private slots:
             QVERIFY(again.fired());
             QTRY_VERIFY(!form.calculationActive());
             QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-            QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 2);
+            QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 2);
         }
     }
 
@@ -416,21 +416,21 @@ private slots:
         StartedForm form;
         randomAttemptsOnly(form);
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
-        part<QPushButton>(form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
-        part<GridModel>(form, "S2Model")
-            ->setData(part<GridModel>(form, "S2Model")->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("STOP"));
+        part<GridModel>(form, "containersModel")
+            ->setData(part<GridModel>(form, "containersModel")->index(0, tables::kVolumeLimit), "7", Qt::EditRole);
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
         QCOMPARE(resultColumn(form, 0), QStringList{"K"});
         QCOMPARE(resultColumn(form, 3), QStringList{"6"});
 
-        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, 1, "5");
-        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "9");
-        part<QPushButton>(form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
-        part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, 1, "Renamed");
-        part<GridModel>(form, "S1Model")->setCell(tables::kVolume, 1, "4");
+        part<GridModel>(form, "containersModel")->setCell(tables::kVolumeLimit, 1, "5");
+        part<GridModel>(form, "loadsModel")->setCell(tables::kVolume, 1, "9");
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("STOP"));
+        part<GridModel>(form, "loadsModel")->setCell(tables::kLoadName, 1, "Renamed");
+        part<GridModel>(form, "loadsModel")->setCell(tables::kVolume, 1, "4");
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(resultColumn(form, 1), QStringList{"Renamed"});
         QCOMPARE(resultColumn(form, 2), QStringList{"4"});
@@ -441,9 +441,9 @@ private slots:
         StartedForm form;
         fill(form, {{"A", "1"}}, {{"K", "3", "3"}});
         const int before = form.calculation()->startedCount();
-        form.Button1Click();
+        form.calculateClicked();
         QCOMPARE(form.calculation()->startedCount(), before + 1);
-        form.Button1Click();
+        form.calculateClicked();
         QCOMPARE(form.calculation()->startedCount(), before + 1);
         QVERIFY(!form.calculation()->stopRequested());
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
@@ -455,8 +455,8 @@ private slots:
         randomAttemptsOnly(*form);
         fill(*form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         form->show();
-        part<QPushButton>(*form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(*form, "Button1")->text(), QStringLiteral("STOP"));
+        part<QPushButton>(*form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(*form, "calculateButton")->text(), QStringLiteral("STOP"));
         form->close();
         // The worker has ended before the window is gone: nothing runs on.
         QVERIFY(!form->calculation()->hasWorker());
@@ -465,10 +465,10 @@ private slots:
 
     void sampleCalculatesToSuccess() {
         StartedForm form;
-        form.Button3Click();
+        form.fillSample();
         calculate(form);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 18);
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 18);
     }
 };
 

@@ -19,7 +19,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/startup.h"
 #include "core/tables/tables.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/platform/userio.h"
 #include "support/calculation.h"
 #include "support/drawbydraw.h"
@@ -58,10 +58,10 @@ void hardTable(Loads& loads, Boxes& boxes) {
 // The listed rows respect both limits of every container: per container no
 // more rows than its load limit, and its loads, summed in the listed order,
 // within its volume limit and equal to the total shown on its rows.
-void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
+void verifyRowsWithinLimits(const MainWindow& form, const Boxes& boxes) {
     QHash<QString, int> count;
     QHash<QString, double> sum;
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) {
+    for (const ResultRow& row : part<ResultsModel>(form, "resultsModel")->rows()) {
         const QString box = row[0];
         ++count[box];
         sum[box] = row[2].toDouble() + sum[box];
@@ -70,7 +70,7 @@ void verifyRowsWithinLimits(const TAppForm& form, const Boxes& boxes) {
         QVERIFY2(count.value(b.name) <= b.count.toInt(), qPrintable(b.name));
         QVERIFY2(sum.value(b.name) <= b.limit.toDouble(), qPrintable(b.name));
     }
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows())
+    for (const ResultRow& row : part<ResultsModel>(form, "resultsModel")->rows())
         QCOMPARE(row[3].toDouble(), sum.value(row[0]));
 }
 
@@ -80,8 +80,8 @@ void expectNoSolverProcess() {
 }
 
 // Fewest Containers on for this window only; the settings file is left alone.
-void fewestContainersOn(TAppForm& form) {
-    part<QAction>(form, "FewestContainers1")->setChecked(true);
+void fewestContainersOn(MainWindow& form) {
+    part<QAction>(form, "fewestContainersAction")->setChecked(true);
 }
 
 // Loads of 68 in all for containers of 14: the volume says 5 are needed, 6
@@ -105,10 +105,10 @@ Boxes gapBoxes() {
 
 // The listed plan keeps both limits of every container; the names of the
 // containers used.
-QStringList checkedContainers(const TAppForm& form, const Boxes& boxes) {
+QStringList checkedContainers(const MainWindow& form, const Boxes& boxes) {
     QMap<QString, double> volume;
     QMap<QString, int> count;
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) {
+    for (const ResultRow& row : part<ResultsModel>(form, "resultsModel")->rows()) {
         volume[row[0]] += row[2].toDouble();
         ++count[row[0]];
     }
@@ -148,11 +148,11 @@ private slots:
 
         StartedForm form;
         fill(form, loads, boxes);
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 60000);
         QCOMPARE(form.statusText(0), QStringLiteral("Success"));
         QVERIFY(io.messages.isEmpty());
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 30);
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 30);
         verifyRowsWithinLimits(form, boxes);
         QStringList names = resultColumn(form, 1), expected;
         for (const auto& l : loads) expected.append(l.name);
@@ -164,11 +164,11 @@ private slots:
         const std::vector<std::int32_t>& placedOrder = form.calculation()->lastOutcome().listing.placedOrder;
         QCOMPARE(placedOrder.size(), size_t(30));
         QStringList placed;
-        for (std::int32_t n : placedOrder) placed.append(form.BlockName(n));
+        for (std::int32_t n : placedOrder) placed.append(form.loadName(n));
         QCOMPARE(resultColumn(form, 1), placed);
-        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
-        QCOMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("Calculate"));
-        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+        QVERIFY(part<QPushButton>(form, "saveResultsButton")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "progressBar")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         expectNoSolverProcess();
     }
@@ -224,7 +224,7 @@ private slots:
             form.applyCaptions();
         }
         fill(form, loads, boxes);
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 60000);
         QCOMPARE(form.statusText(0), status);
         QCOMPARE(io.messages.size(), 1);
@@ -232,13 +232,13 @@ private slots:
         QCOMPARE(io.messages[0].caption, caption);
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Warning);
         // The last attempt is listed: some loads, never all.
-        QVERIFY(part<ResultsModel>(form, "Results")->rowCount() < loads.size());
+        QVERIFY(part<ResultsModel>(form, "resultsModel")->rowCount() < loads.size());
         verifyRowsWithinLimits(form, boxes);
         QCOMPARE(qsizetype(form.calculation()->lastOutcome().listing.placedOrder.size()),
-                 part<ResultsModel>(form, "Results")->rowCount());
-        QVERIFY(part<QPushButton>(form, "Button10")->isEnabled());
-        QCOMPARE(part<QPushButton>(form, "Button1")->text(), Translate("Calculate"));
-        QVERIFY(part<QProgressBar>(form, "ProgressBar1")->isHidden());
+                 part<ResultsModel>(form, "resultsModel")->rowCount());
+        QVERIFY(part<QPushButton>(form, "saveResultsButton")->isEnabled());
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->text(), Translate("Calculate"));
+        QVERIFY(part<QProgressBar>(form, "progressBar")->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         expectNoSolverProcess();
     }
@@ -251,14 +251,14 @@ private slots:
         fill(form, {{"Big", "6"}}, {{"K", "5", "5"}, {"L", "5", "5"}});
         const std::int64_t runs = ExactRace::runsStarted();
         QElapsedTimer running;
-        part<QPushButton>(form, "Button1")->click();
-        QTRY_COMPARE(part<QPushButton>(form, "Button1")->text(), QStringLiteral("STOP"));
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_COMPARE(part<QPushButton>(form, "calculateButton")->text(), QStringLiteral("STOP"));
         running.start();
         // Well past the moment the exact search would have shown the table
         // impossible.
         QTRY_VERIFY_WITH_TIMEOUT(running.hasExpired(1500), 5000);
         QVERIFY(form.calculationActive());
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QCOMPARE(form.statusText(0), QStringLiteral("Operation STOPPED!"));
         QVERIFY(io.messages.isEmpty());
@@ -282,7 +282,7 @@ private slots:
         fill(*form, loads, boxes);
         form->show();
         for (int round = 0; round < (close ? 1 : 3); ++round) {
-            part<QPushButton>(*form, "Button1")->click();
+            part<QPushButton>(*form, "calculateButton")->click();
             QTRY_VERIFY_WITH_TIMEOUT(ExactRace::solvingRuns() > 0, 60000);
             if (close) {
                 form->close();
@@ -291,7 +291,7 @@ private slots:
                 // loaded machine the second may pass first.
                 QTRY_VERIFY_WITH_TIMEOUT(!form->calculation()->hasWorker(), 60000);
             } else {
-                part<QPushButton>(*form, "Button1")->click();
+                part<QPushButton>(*form, "calculateButton")->click();
                 QTRY_VERIFY_WITH_TIMEOUT(!form->calculationActive(), 20000);
                 QCOMPARE(form->statusText(0), QStringLiteral("Operation STOPPED!"));
                 QVERIFY(io.messages.isEmpty());
@@ -328,11 +328,11 @@ private slots:
         StartedForm form;
         fewestContainersOn(form);
         fill(form, loads, boxes);
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 30000);
         QCOMPARE(form.statusText(0), status);
         QCOMPARE(checkedContainers(form, boxes).size(), used);
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), loads.size());
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), loads.size());
         QVERIFY(io.messages.isEmpty());
     }
 
@@ -342,7 +342,7 @@ private slots:
         StartedForm form;
         fewestContainersOn(form);
         fill(form, gapLoads(), gapBoxes());
-        QPushButton* button = part<QPushButton>(form, "Button1");
+        QPushButton* button = part<QPushButton>(form, "calculateButton");
         button->click();
         QTRY_COMPARE(button->text(), QStringLiteral("STOP"));
         // The worker records the random search's time as it ends, right
@@ -354,7 +354,7 @@ private slots:
         QVERIFY2(used.size() >= 6 && used.size() <= 8, qPrintable(used.join(',')));
         QCOMPARE(form.statusText(0),
                  QStringLiteral("Success: %1 of 8 containers used (at least 5 needed)").arg(used.size()));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 8);
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 8);
     }
 
     // The two switches of the Help menu sit together above Update
@@ -366,12 +366,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("initially");
-        QTest::newRow("Exact Search") << "ExactSearch1"
-                                      << "FewestContainers1"
+        QTest::newRow("Exact Search") << "exactSearchAction"
+                                      << "fewestContainersAction"
                                       << "Exact Search"
                                       << "ExactSearch" << true;
-        QTest::newRow("Fewest Containers") << "FewestContainers1"
-                                           << "UpdateNotifications1"
+        QTest::newRow("Fewest Containers") << "fewestContainersAction"
+                                           << "updateNotificationsAction"
                                            << "Fewest Containers"
                                            << "FewestContainers" << false;
     }
@@ -387,7 +387,7 @@ private slots:
         form.reset();
         QFile::remove(iniPath);  // a new user's
         form = std::make_unique<StartedForm>();
-        const QList<QAction*> items = part<QMenu>(*form, "Help1")->actions();
+        const QList<QAction*> items = part<QMenu>(*form, "helpMenu")->actions();
         const qsizetype at = items.indexOf(part<QAction>(*form, itemName.constData()));
         QVERIFY(at >= 0);
         QCOMPARE(items.value(at + 1), part<QAction>(*form, nextName.constData()));

@@ -29,7 +29,7 @@
 #include "core/tables/gridcells.h"
 #include "core/tables/results.h"
 #include "core/tables/tables.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/separatorguard.h"
@@ -216,23 +216,23 @@ private slots:
 
 private:
     GridModel& table(bool loads) {
-        return loads ? *part<GridModel>(*form, "S1Model") : *part<GridModel>(*form, "S2Model");
+        return loads ? *part<GridModel>(*form, "loadsModel") : *part<GridModel>(*form, "containersModel");
     }
     QTableView* grid(bool loads) {
-        return loads ? part<QTableView>(*form, "S1") : part<QTableView>(*form, "S2");
+        return loads ? part<QTableView>(*form, "loadsTable") : part<QTableView>(*form, "containersTable");
     }
     void open(bool loads, const QString& path) {
         io.nextOpenFiles = QStringList{path};
-        loads ? form->Button6Click() : form->Button8Click();
+        loads ? form->openLoads() : form->openContainers();
     }
     void save(int command, const QString& path) {
         io.nextSaveFiles = QStringList{path};
         runSave(command);
     }
     void runSave(int command) {
-        if (command == 7) form->Button7Click();
-        if (command == 9) form->Button9Click();
-        if (command == 10) form->Button10Click();
+        if (command == 7) form->saveLoads();
+        if (command == 9) form->saveContainers();
+        if (command == 10) form->saveResults();
     }
     Rows rowsOf(bool loads, int count) {
         Rows rows;
@@ -260,7 +260,7 @@ private:
     bool totalIsCurrent(bool loads) {
         const int panel = loads ? 1 : 2;
         const QString shown = form->statusText(panel);
-        loads ? form->TotalBlockVolumeDegisti() : form->TotalContainerVolumeDegisti();
+        loads ? form->showTotalLoadVolume() : form->showTotalContainerVolume();
         const bool current = form->statusText(panel) == shown;
         form->setStatusText(panel, shown);
         return current;
@@ -278,7 +278,7 @@ private:
     }
 
     plat::RecordingUserIO io;
-    TAppForm* form = nullptr;
+    MainWindow* form = nullptr;
     QTemporaryDir dir;
 };
 
@@ -302,7 +302,6 @@ void TestExchange::cleanup() {
     form = nullptr;
     plat::setUserIO(nullptr);
     ResetLanguage();
-    ResultsModel::resetSortState();
 }
 
 // ---- the pure file format ----
@@ -665,9 +664,9 @@ void TestExchange::openClearsFirst() {
     fill(true, {{"old", "1", "1", "1", "0.000001"}}, 7);
     fill(false, {{"box", "1", "1"}}, 7);
     open(true, kData + "lineends-lf.csv");
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("a"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 1), QStringLiteral("a"));
     QVERIFY(emptyFrom(true, 4));
-    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 7),
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(0, 7),
              QStringLiteral("box"));  // the other table is not touched
 }
 
@@ -675,9 +674,9 @@ void TestExchange::openCancelled() {
     fill(true, {{"keep", "1", "2", "3", "4"}});
     form->setStatusText(1, QStringLiteral("unchanged"));
     io.nextOpenFiles = QStringList{QString()};
-    form->Button6Click();
+    form->openLoads();
     QCOMPARE(io.openRequests.size(), 1);
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("keep"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 1), QStringLiteral("keep"));
     QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
     QVERIFY(io.messages.isEmpty());
 }
@@ -685,9 +684,9 @@ void TestExchange::openCancelled() {
 void TestExchange::openMoreThan999Lines() {
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     open(true, kData + "loads-1003.csv");
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("L0001"));
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(4, 999), QStringLiteral("999"));
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 999), QStringLiteral("L0999"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 1), QStringLiteral("L0001"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(4, 999), QStringLiteral("999"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 999), QStringLiteral("L0999"));
     QCOMPARE(io.messages.size(), 1);
     QCOMPARE(io.messages[0].text,
              QStringLiteral("The file has more lines than the table has rows. Lines not loaded: 4"));
@@ -704,7 +703,7 @@ void TestExchange::openExactly999Lines() {
     const QString path = dir.filePath("999.csv");
     QVERIFY(writeAll(path, bytes));
     open(false, path);
-    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 999), QStringLiteral("C999"));
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(0, 999), QStringLiteral("C999"));
     QVERIFY(io.messages.isEmpty());
     QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("999")));
 }
@@ -765,7 +764,7 @@ void TestExchange::openUnreadable() {
         path = kind;
     }
     fill(true, {{"old", "100", "100", "100", "1"}});
-    form->TotalBlockVolumeDegisti();
+    form->showTotalLoadVolume();
     const QString total = form->statusText(1);
     open(true, path);
     QCOMPARE(rowsOf(true, 1), (Rows{{"old", "100", "100", "100", "1"}}));
@@ -805,7 +804,7 @@ void TestExchange::openRestIsCounted() {
     const QString path = dir.filePath("rest.csv");
     QVERIFY(writeAll(path, bytes));
     open(true, path);
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 999), QStringLiteral("L999"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 999), QStringLiteral("L999"));
     if (notLoaded == 0) {
         QVERIFY(io.messages.isEmpty());
     } else {
@@ -822,7 +821,7 @@ void TestExchange::openDialogIsShared() {
     open(true, first);
     QCOMPARE(form->fileDialogs().openFile, first);
     io.nextOpenFiles = QStringList{QString()};
-    form->Button8Click();  // the container command starts where the load command ended
+    form->openContainers();  // the container command starts where the load command ended
     QCOMPARE(io.openRequests.size(), 2);
     for (const plat::FileDialogRequest& r : io.openRequests) {
         QCOMPARE(r.filter, form->fileDialogs().openFilter);
@@ -843,7 +842,7 @@ void TestExchange::saveDialogIsShared() {
     save(9, b);
     save(10, c);
     io.nextSaveFiles = QStringList{QString()};
-    form->Button7Click();
+    form->saveLoads();
     QCOMPARE(io.saveRequests.size(), 4);
     const QStringList initial = {QString(), a, b, c};
     for (int i = 0; i < 4; ++i) {
@@ -886,7 +885,7 @@ void TestExchange::saveEmptyTable() {
 
 void TestExchange::saveSampleValues() {
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
-    form->Button3Click();
+    form->fillSample();
     const QString loads = dir.filePath("loads.csv"), containers = dir.filePath("containers.csv");
     save(7, loads);
     save(9, containers);
@@ -966,7 +965,7 @@ void TestExchange::roundTrip() {
     save(loads ? 7 : 9, path);
     QVERIFY(!readAll(path).startsWith("\xef\xbb\xbf"));
     QVERIFY(readAll(path).endsWith("\r\n"));
-    loads ? form->Button2Click() : form->Button4Click();
+    loads ? form->clearLoads() : form->clearContainers();
     QVERIFY(emptyFrom(loads, 1));
     open(loads, path);
     QVERIFY(io.messages.isEmpty());
@@ -981,7 +980,7 @@ void TestExchange::decimalCommaUnderCommaSeparator() {
     save(7, path);
     QCOMPARE(readAll(path), QByteArray("BLOCK-01,290,150,150,\"6,525\"\r\n"));
     open(true, path);
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("6,525"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(tables::kVolume, 1), QStringLiteral("6,525"));
 }
 
 void TestExchange::saveFailure_data() {
@@ -1012,7 +1011,7 @@ void TestExchange::saveFailure() {
         const QString n = QString::number(r);
         fill(true, {{"Load " + n, n, "100", "100", n}}, r);
         fill(false, {{"Container " + n, n, "4"}}, r);
-        part<ResultsModel>(*form, "Results")->addRow({"Container " + n, "Load " + n, n, n});
+        part<ResultsModel>(*form, "resultsModel")->addRow({"Container " + n, "Load " + n, n, n});
     }
 
     QString path;
@@ -1094,10 +1093,10 @@ void TestExchange::resultsFile() {
     QFETCH(QChar, separator);
     QFETCH(QByteArray, expected);
     SeparatorGuard guard(form->context().formatSettings, separator);
-    part<ResultsModel>(*form, "Results")->addRow({"A", "gamma", "1E-6", "10"});
-    part<ResultsModel>(*form, "Results")->addRow({"A", "Beta, \"big\"", "10", "10"});
-    part<ResultsModel>(*form, "Results")->addRow({"B", "alpha", "9", "10"});
-    form->ListView1ColumnClick(1);  // by load name, a-z folded
+    part<ResultsModel>(*form, "resultsModel")->addRow({"A", "gamma", "1E-6", "10"});
+    part<ResultsModel>(*form, "resultsModel")->addRow({"A", "Beta, \"big\"", "10", "10"});
+    part<ResultsModel>(*form, "resultsModel")->addRow({"B", "alpha", "9", "10"});
+    form->resultsHeaderClicked(1);  // by load name, a-z folded
     const QString path = dir.filePath("results.csv");
     save(10, path);
     QCOMPARE(readAll(path), expected);
@@ -1108,7 +1107,7 @@ void TestExchange::resultsFileTranslatedHeader() {
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(';'));
     LoadLanguageIn(kData + "lang", QStringLiteral("test.lang.txt"), 1033);
     QCOMPARE(Translate(QStringLiteral("Volume of Load")), QStringLiteral("Volume; load"));
-    part<ResultsModel>(*form, "Results")->addRow({"C;1", "L", "1,5", "2"});
+    part<ResultsModel>(*form, "resultsModel")->addRow({"C;1", "L", "1,5", "2"});
     const QString path = dir.filePath("results.csv");
     save(10, path);
     QCOMPARE(readAll(path), QByteArray("Container, name;Load \"name\";Volume; load;Volume of container\r\n"
@@ -1120,18 +1119,18 @@ void TestExchange::resultsFileTranslatedHeader() {
 void TestExchange::copyTopLeftOfRange() {
     fill(true, {{"a", "1", "2"}, {"b", "3", "4"}});
     selectRange(true, 1, 1, 2, 2);
-    form->Copy1Click();
+    form->copyLoadCell();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1"));
     fill(false, {{"c", "10", "5"}}, 3);
     selectRange(false, 3, 2, 3, 2);
-    form->Copy2Click();
+    form->copyContainerCell();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("5"));
 }
 
 void TestExchange::copyEmptyCell() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     selectRange(true, 5, 0, 5, 0);
-    form->Copy1Click();
+    form->copyLoadCell();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 }
 
@@ -1139,7 +1138,7 @@ void TestExchange::copyWithoutCurrentCell() {
     fill(true, {{"a"}});
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     noCurrentCell(true);
-    form->Copy1Click();
+    form->copyLoadCell();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
@@ -1147,10 +1146,10 @@ void TestExchange::pasteBlockIntoOneCell() {
     const QString block = QStringLiteral("a\tb\r\nc\td\r\n");
     QGuiApplication::clipboard()->setText(block);
     selectRange(false, 2, 0, 4, 2);
-    QSignalSpy edits(part<GridModel>(*form, "S2Model"), &GridModel::cellEdited);
-    form->Paste2Click();
-    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(0, 2), block);
-    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(1, 2), QString());
+    QSignalSpy edits(part<GridModel>(*form, "containersModel"), &GridModel::cellEdited);
+    form->pasteContainerCell();
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(0, 2), block);
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(1, 2), QString());
     QVERIFY(emptyFrom(false, 3));
     QCOMPARE(edits.count(), 0);
 }
@@ -1160,8 +1159,8 @@ void TestExchange::pasteEmptyClipboard() {
     QGuiApplication::clipboard()->clear();
     selectRange(true, 1, 0, 1, 0);
     form->setStatusText(1, QStringLiteral("unchanged"));
-    form->Paste1Click();
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(0, 1), QStringLiteral("keep"));
+    form->pasteLoadCell();
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(0, 1), QStringLiteral("keep"));
     QCOMPARE(form->statusText(1), QStringLiteral("unchanged"));
 }
 
@@ -1169,7 +1168,7 @@ void TestExchange::pasteWithoutCurrentCell() {
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
     noCurrentCell(false);
     form->setStatusText(2, QStringLiteral("unchanged"));
-    form->Paste2Click();
+    form->pasteContainerCell();
     QVERIFY(emptyFrom(false, 1));
     QCOMPARE(form->statusText(2), QStringLiteral("unchanged"));
 }
@@ -1185,19 +1184,19 @@ void TestExchange::pasteDimensionRecomputesVolume() {
     QFETCH(int, column);
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"a", "100", "100", "100", "1"}, {"b", "100", "100", "100", "1"}});
-    form->TotalBlockVolumeDegisti();
+    form->showTotalLoadVolume();
     QGuiApplication::clipboard()->setText(QStringLiteral("300"));
     selectRange(true, 2, column, 2, column);
-    form->Paste1Click();
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(column, 2), QStringLiteral("300"));
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 2), QStringLiteral("3"));
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("1"));
+    form->pasteLoadCell();
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(column, 2), QStringLiteral("300"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(tables::kVolume, 2), QStringLiteral("3"));
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(tables::kVolume, 1), QStringLiteral("1"));
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("4")));
 
     // A text that is not a number empties the volume, as typing does.
     QGuiApplication::clipboard()->setText(QStringLiteral("wide"));
-    form->Paste1Click();
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 2), QString());
+    form->pasteLoadCell();
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(tables::kVolume, 2), QString());
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
 }
 
@@ -1206,32 +1205,32 @@ void TestExchange::pasteVolumeKeepsPastedValue() {
     fill(true, {{"a", "100", "100", "100", "1"}});
     QGuiApplication::clipboard()->setText(QStringLiteral("7.5"));
     selectRange(true, 1, tables::kVolume, 1, tables::kVolume);
-    form->Paste1Click();
+    form->pasteLoadCell();
     QCOMPARE(rowsOf(true, 1), (Rows{{"a", "100", "100", "100", "7.5"}}));
-    QCOMPARE(form->BlockVolume(1), 7.5);
+    QCOMPARE(form->loadVolume(1), 7.5);
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("7.5")));
 }
 
 void TestExchange::pasteNameRefreshesTotal() {
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(true, {{"", "100", "100", "100", "1"}});
-    form->TotalBlockVolumeDegisti();
+    form->showTotalLoadVolume();
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("0")));
     QGuiApplication::clipboard()->setText(QStringLiteral("named"));
     selectRange(true, 1, 0, 1, 0);
-    form->Paste1Click();
-    QCOMPARE(part<GridModel>(*form, "S1Model")->cell(tables::kVolume, 1), QStringLiteral("1"));
+    form->pasteLoadCell();
+    QCOMPARE(part<GridModel>(*form, "loadsModel")->cell(tables::kVolume, 1), QStringLiteral("1"));
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("1")));
 }
 
 void TestExchange::pasteContainerRefreshesTotal() {
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     fill(false, {{"C1", "10", "4"}});
-    form->TotalContainerVolumeDegisti();
+    form->showTotalContainerVolume();
     QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
     selectRange(false, 1, tables::kVolumeLimit, 1, tables::kVolumeLimit);
-    form->Paste2Click();
-    QCOMPARE(part<GridModel>(*form, "S2Model")->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
+    form->pasteContainerCell();
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
     QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("12.5")));
 }
 
@@ -1251,8 +1250,8 @@ void TestExchange::keysDoWhatTheMenuDoes() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QTableView* g = grid(loads);
-    QAction* copy = loads ? part<QAction>(*form, "Copy1") : part<QAction>(*form, "Copy2");
-    QAction* paste = loads ? part<QAction>(*form, "Paste1") : part<QAction>(*form, "Paste2");
+    QAction* copy = loads ? part<QAction>(*form, "copyLoadAction") : part<QAction>(*form, "copyContainerAction");
+    QAction* paste = loads ? part<QAction>(*form, "pasteLoadAction") : part<QAction>(*form, "pasteContainerAction");
     fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
     g->setFocus();
     selectRange(loads, 1, 1, 2, 2);

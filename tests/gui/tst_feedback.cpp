@@ -18,7 +18,7 @@
 #include "core/online/webrequest.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/online/feedbackform.h"
 #include "support/formparts.h"
 #include "support/programnames.h"
@@ -676,7 +676,7 @@ private slots:
                 FeedbackForm->Edit1->setText(QStringLiteral("x@y.z"));
                 QTest::keyClick(FeedbackForm->Memo1, Qt::Key_Escape);
             });
-            part<QAction>(main, "SendFeedback1")->trigger();
+            part<QAction>(main, "sendFeedbackAction")->trigger();
             flushDeletes();
             QVERIFY(FeedbackForm.isNull());
         }

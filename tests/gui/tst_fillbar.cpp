@@ -14,7 +14,7 @@
 #include "core/tables/fillbar.h"
 #include "core/tables/results.h"
 #include "core/tables/tables.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/planning/resultsdelegate.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -119,14 +119,8 @@ class TestFillBar : public QObject {
     plat::InstalledRecorder io;
 
 private slots:
-    void init() {
-        io.reset();
-        ResultsModel::resetSortState();
-    }
-    void cleanup() {
-        ResetLanguage();
-        ResultsModel::resetSortState();
-    }
+    void init() { io.reset(); }
+    void cleanup() { ResetLanguage(); }
 
     // ---- the figures ----
 
@@ -274,7 +268,7 @@ private slots:
         QFETCH(QStringList, order);
         ResultsModel m;
         fillModel(m);
-        for (int c : clicks) m.ListView1ColumnClick(c);
+        for (int c : clicks) m.sortByColumn(c);
         if (refill) {
             m.clear();
             fillModel(m);
@@ -317,12 +311,12 @@ private slots:
         const QList<QStringList> loads = {{"A", "5"}, {"B", "5"}, {"C", "10"}};
         const QList<QStringList> boxes = {{"Full", "10", "2"}, {"Half", "20", "1"}, {"Zero", "0", "5"}};
         for (int r = 0; r < loads.size(); ++r) {
-            part<GridModel>(form, "S1Model")->setCell(tables::kBlockName, r + 1, loads[r][0]);
-            part<GridModel>(form, "S1Model")->setCell(tables::kVolume, r + 1, loads[r][1]);
+            part<GridModel>(form, "loadsModel")->setCell(tables::kLoadName, r + 1, loads[r][0]);
+            part<GridModel>(form, "loadsModel")->setCell(tables::kVolume, r + 1, loads[r][1]);
         }
         for (int r = 0; r < boxes.size(); ++r)
-            for (int c = 0; c < 3; ++c) part<GridModel>(form, "S2Model")->setCell(c, r + 1, boxes[r][c]);
-        part<QPushButton>(form, "Button1")->click();
+            for (int c = 0; c < 3; ++c) part<GridModel>(form, "containersModel")->setCell(c, r + 1, boxes[r][c]);
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(io.messages.isEmpty());
 
@@ -330,21 +324,21 @@ private slots:
                                               {"Half", "Half: 10 of 20 (50 %), 1 of 1 loads"}};
         const QHash<QString, double> shares = {{"Full", 1.0}, {"Half", 0.5}};
         for (const QList<int>& clicks : QList<QList<int>>{{}, {3}, {1, 1}}) {
-            for (int c : clicks) form.ListView1ColumnClick(c);
-            QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 3);
+            for (int c : clicks) form.resultsHeaderClicked(c);
+            QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 3);
             for (int r = 0; r < 3; ++r) {
-                const QString name = part<ResultsModel>(form, "Results")->index(r, 0).data().toString();
-                QCOMPARE(part<ResultsModel>(form, "Results")->index(r, 1).data(Qt::ToolTipRole).toString(),
+                const QString name = part<ResultsModel>(form, "resultsModel")->index(r, 0).data().toString();
+                QCOMPARE(part<ResultsModel>(form, "resultsModel")->index(r, 1).data(Qt::ToolTipRole).toString(),
                          tips.value(name));
-                QCOMPARE(part<ResultsModel>(form, "Results")->index(r, 3).data(FillFractionRole).toDouble(),
+                QCOMPARE(part<ResultsModel>(form, "resultsModel")->index(r, 3).data(FillFractionRole).toDouble(),
                          shares.value(name));
             }
         }
         // Edits after the listing change nothing: the figures are those listed.
-        part<GridModel>(form, "S2Model")->setCell(tables::kVolumeLimit, 1, QStringLiteral("100"));
-        part<GridModel>(form, "S2Model")->setCell(tables::kLoadLimit, 1, QStringLiteral("7"));
+        part<GridModel>(form, "containersModel")->setCell(tables::kVolumeLimit, 1, QStringLiteral("100"));
+        part<GridModel>(form, "containersModel")->setCell(tables::kLoadLimit, 1, QStringLiteral("7"));
         for (int r = 0; r < 3; ++r) {
-            const QModelIndex i = part<ResultsModel>(form, "Results")->index(r, 0);
+            const QModelIndex i = part<ResultsModel>(form, "resultsModel")->index(r, 0);
             QCOMPARE(i.data(Qt::ToolTipRole).toString(), tips.value(i.data().toString()));
         }
     }
@@ -415,10 +409,10 @@ private slots:
         form.applyCaptions();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* results = part<ResultsModel>(form, "Results");
+        auto* results = part<ResultsModel>(form, "resultsModel");
         results->addRows({{"K", "A", "81", "100"}, {"L", "B", "96", "100"}},
                          {fillOf(81, 100, 1, 1), fillOf(96, 100, 1, 1)});
-        auto* view = part<QTreeView>(form, "ListView1");
+        auto* view = part<QTreeView>(form, "resultsList");
         const QHeaderView* header = view->header();
         const int width = view->viewport()->width();
         for (int c = 0; c < 4; ++c) {

@@ -27,7 +27,7 @@
 #include "core/platform/textfile.h"
 #include "core/startup.h"
 #include "gui/i18n/translateform.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -257,12 +257,12 @@ private slots:
             QCOMPARE(first->ComboBox1->currentText(), QStringLiteral("German"));
             first->reject();
         });
-        part<QAction>(form, "Language1")->trigger();
+        part<QAction>(form, "languageAction")->trigger();
         QVERIFY(firstWasModal);
         QVERIFY(first && !first->isVisible());
 
         QTimer::singleShot(0, &form, [] { TranslateForm->reject(); });
-        part<QAction>(form, "Language1")->trigger();
+        part<QAction>(form, "languageAction")->trigger();
         QVERIFY(!first);  // the earlier, hidden window made way for the new one
         QVERIFY(TranslateForm && !TranslateForm->isVisible());
         QVERIFY(io.messages.isEmpty());

@@ -15,7 +15,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/textfit.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -41,29 +41,29 @@ private slots:
         StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        part<QSplitter>(form, "Splitter2")->setSizes({100, 500});
+        part<QSplitter>(form, "tablesSplitter")->setSizes({100, 500});
         form.resize(1000, 700);
-        QTRY_COMPARE(part<QSplitter>(form, "Splitter2")->sizes().value(0),
-                     part<QWidget>(form, "Panel2")->width() / 2);
+        QTRY_COMPARE(part<QSplitter>(form, "tablesSplitter")->sizes().value(0),
+                     part<QWidget>(form, "tablesArea")->width() / 2);
     }
 
     void progressBarSitsDirectlyAboveTheStatusBar() {
         StartedForm form;
         form.show();
-        part<QProgressBar>(form, "ProgressBar1")->setVisible(true);
-        QTRY_VERIFY(part<QProgressBar>(form, "ProgressBar1")->geometry().bottom() <
-                    part<QWidget>(form, "StatusBar1")->geometry().top());
-        QCOMPARE(part<QProgressBar>(form, "ProgressBar1")->geometry().bottom() + 1,
-                 part<QWidget>(form, "StatusBar1")->geometry().top());
-        QCOMPARE(part<QWidget>(form, "StatusBar1")->geometry().bottom(), form.centralWidget()->height() - 1);
+        part<QProgressBar>(form, "progressBar")->setVisible(true);
+        QTRY_VERIFY(part<QProgressBar>(form, "progressBar")->geometry().bottom() <
+                    part<QWidget>(form, "statusBar")->geometry().top());
+        QCOMPARE(part<QProgressBar>(form, "progressBar")->geometry().bottom() + 1,
+                 part<QWidget>(form, "statusBar")->geometry().top());
+        QCOMPARE(part<QWidget>(form, "statusBar")->geometry().bottom(), form.centralWidget()->height() - 1);
     }
 
     void onlineHelpOpensTheHelpPage() {
         StartedForm form;
-        part<QAction>(form, "Help2")->trigger();
+        part<QAction>(form, "onlineHelpAction")->trigger();
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), QStringLiteral("http://" LOADRIX_WEB_SITE "/help/loadrix/"));
-        QCOMPARE(part<QAction>(form, "Help2")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(part<QAction>(form, "onlineHelpAction")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void layoutFigures() {
@@ -74,20 +74,20 @@ private slots:
         QCOMPARE(form.centralWidget()->size(), QSize(734, 541));
         QCOMPARE(form.centralWidget()->geometry().top(), form.menuBar()->geometry().bottom() + 1);
         // Widths meant for text follow the font: 140 for Tahoma.
-        QCOMPARE(part<QPushButton>(form, "Button1")->size(),
+        QCOMPARE(part<QPushButton>(form, "calculateButton")->size(),
                  QSize(textfit::scaledWidth(140, form.font()), 30));
-        QCOMPARE(part<QPushButton>(form, "Button3")->size(),
+        QCOMPARE(part<QPushButton>(form, "sampleButton")->size(),
                  QSize(textfit::scaledWidth(140, form.font()), 30));
-        QCOMPARE(part<QToolButton>(form, "Button2")->size(), QSize(24, 24));
-        QCOMPARE(part<QLabel>(form, "Image1")->size(), QSize(64, 64));
+        QCOMPARE(part<QToolButton>(form, "clearLoadsButton")->size(), QSize(24, 24));
+        QCOMPARE(part<QLabel>(form, "loadsPicture")->size(), QSize(64, 64));
         QCOMPARE(statusPanel(form, 0)->sizeHint().width(), textfit::scaledWidth(250, form.font()));
         // The results' first three columns keep their widths; the last takes
         // the rest of the list, so that no column is cut at the right edge.
-        const auto* list = part<QTreeView>(form, "ListView1");
+        const auto* list = part<QTreeView>(form, "resultsList");
         for (int c = 0; c < 3; ++c) QCOMPARE(list->columnWidth(c), textfit::scaledWidth(120, form.font()));
         QCOMPARE(list->header()->sectionPosition(3) + list->columnWidth(3), list->viewport()->width());
-        QCOMPARE(part<QMenu>(form, "PopupMenu1")->actions().size(), 2);
-        QVERIFY(!part<QPushButton>(form, "Button10")->icon().isNull());
+        QCOMPARE(part<QMenu>(form, "loadsMenu")->actions().size(), 2);
+        QVERIFY(!part<QPushButton>(form, "saveResultsButton")->icon().isNull());
     }
 
     // With the desktop's font and every shipped translation, each text a user
@@ -108,25 +108,25 @@ private slots:
         form.applyCaptions();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Button3Click();
+        form.fillSample();
 
         const auto fitsButton = [](QPushButton* b, const QString& text) {
             const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
             const int needed = b->fontMetrics().horizontalAdvance(text) + b->iconSize().width() + 2 * margin;
             return needed <= b->width();
         };
-        QVERIFY2(fitsButton(part<QPushButton>(form, "Button1"), Translate("Calculate")),
+        QVERIFY2(fitsButton(part<QPushButton>(form, "calculateButton"), Translate("Calculate")),
                  qPrintable(Translate("Calculate")));
-        QVERIFY2(fitsButton(part<QPushButton>(form, "Button1"), Translate("STOP")),
+        QVERIFY2(fitsButton(part<QPushButton>(form, "calculateButton"), Translate("STOP")),
                  qPrintable(Translate("STOP")));
-        QVERIFY2(fitsButton(part<QPushButton>(form, "Button3"), Translate("Sample Values")),
+        QVERIFY2(fitsButton(part<QPushButton>(form, "sampleButton"), Translate("Sample Values")),
                  qPrintable(Translate("Sample Values")));
-        QVERIFY2(fitsButton(part<QPushButton>(form, "Button10"), Translate("Save Results")),
+        QVERIFY2(fitsButton(part<QPushButton>(form, "saveResultsButton"), Translate("Save Results")),
                  qPrintable(Translate("Save Results")));
 
-        for (QHeaderView* h : {part<QTableView>(form, "S1")->horizontalHeader(),
-                               part<QTableView>(form, "S2")->horizontalHeader(),
-                               part<QTreeView>(form, "ListView1")->header()}) {
+        for (QHeaderView* h : {part<QTableView>(form, "loadsTable")->horizontalHeader(),
+                               part<QTableView>(form, "containersTable")->horizontalHeader(),
+                               part<QTreeView>(form, "resultsList")->header()}) {
             for (int i = 0; i < h->count(); ++i) {
                 const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
                 QVERIFY2(h->fontMetrics().horizontalAdvance(text) + headerPadding(*h) <= h->sectionSize(i),
@@ -136,8 +136,8 @@ private slots:
 
         // The sample's names in the load and container tables.
         const int cellPadding =
-            2 * (part<QTableView>(form, "S1")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-        for (QTableView* t : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
+            2 * (part<QTableView>(form, "loadsTable")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (QTableView* t : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             for (int r = 0; r < 18; ++r) {
                 const QString name = t->model()->index(r, 0).data().toString();
                 QVERIFY2(t->fontMetrics().horizontalAdvance(name) + cellPadding <= t->columnWidth(0),
@@ -151,9 +151,9 @@ private slots:
             for (QLabel* panel : statusPanels(form)) {
                 if (panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width())
                     return false;
-                if (panel->geometry().right() >= part<QWidget>(form, "StatusBar1")->width()) return false;
+                if (panel->geometry().right() >= part<QWidget>(form, "statusBar")->width()) return false;
             }
-            return part<QWidget>(form, "StatusBar1")->geometry().right() < form.centralWidget()->width();
+            return part<QWidget>(form, "statusBar")->geometry().right() < form.centralWidget()->width();
         };
         for (const char* status :
              {"Calculating all possibilities...", "Success", "Operation STOPPED!", "No assignment exists."}) {
@@ -169,7 +169,7 @@ private slots:
         StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        for (QTableView* t : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
+        for (QTableView* t : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             QHeaderView* h = t->horizontalHeader();
             for (int i = 0; i < h->count(); ++i) {
                 t->selectionModel()->clear();
@@ -186,7 +186,7 @@ private slots:
         StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QHeaderView* h = part<QTreeView>(form, "ListView1")->header();
+        QHeaderView* h = part<QTreeView>(form, "resultsList")->header();
         const auto centre = [h](int i) {
             return QPoint(h->sectionViewportPosition(i) + h->sectionSize(i) / 2, h->height() / 2);
         };
@@ -223,7 +223,7 @@ private slots:
         QFETCH(int, x);
         QFETCH(int, ppi);
         QFETCH(int, scaled);
-        QCOMPARE(TAppForm::ScaleDimensionAt(x, ppi), scaled);
+        QCOMPARE(MainWindow::scaleDimensionAt(x, ppi), scaled);
     }
 
     void helpAddress_data() {
@@ -237,7 +237,7 @@ private slots:
     void helpAddress() {
         QFETCH(QString, product);
         QFETCH(QString, address);
-        QCOMPARE(TAppForm::helpAddress(product), address);
+        QCOMPARE(MainWindow::helpAddress(product), address);
     }
 
     // The window comes up complete: values, headers, captions, totals, filters.
@@ -245,23 +245,23 @@ private slots:
         StartedForm form;
         QVERIFY2(io.messages.isEmpty(), qPrintable(io.messages.value(0).text));
         QCOMPARE(form.windowTitle(), QStringLiteral("TORVANE - Loadrix"));
-        QCOMPARE(part<GridModel>(form, "S1Model")->header(4), QStringLiteral("Volume"));
-        QCOMPARE(part<GridModel>(form, "S2Model")->header(2), QStringLiteral("Load Limit"));
+        QCOMPARE(part<GridModel>(form, "loadsModel")->header(4), QStringLiteral("Volume"));
+        QCOMPARE(part<GridModel>(form, "containersModel")->header(2), QStringLiteral("Load Limit"));
         // Column widths for the design font, scaled to the font in use.
-        QCOMPARE(part<QTableView>(form, "S1")->columnWidth(0),
-                 textfit::scaledWidth(form.ScaleDimension(55), form.font()));
-        QCOMPARE(part<QTableView>(form, "S2")->columnWidth(0),
-                 textfit::scaledWidth(form.ScaleDimension(85), form.font()));
-        QCOMPARE(part<QMenu>(form, "File1")->title(), QStringLiteral("File"));
-        QCOMPARE(part<QAction>(form, "SendFeedback1")->text(), QStringLiteral("Send Feedback..."));
+        QCOMPARE(part<QTableView>(form, "loadsTable")->columnWidth(0),
+                 textfit::scaledWidth(form.scaleDimension(55), form.font()));
+        QCOMPARE(part<QTableView>(form, "containersTable")->columnWidth(0),
+                 textfit::scaledWidth(form.scaleDimension(85), form.font()));
+        QCOMPARE(part<QMenu>(form, "fileMenu")->title(), QStringLiteral("File"));
+        QCOMPARE(part<QAction>(form, "sendFeedbackAction")->text(), QStringLiteral("Send Feedback..."));
         QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
-        QCOMPARE(part<QToolButton>(form, "Button6")->toolTip(), QStringLiteral("Load"));
+        QCOMPARE(part<QToolButton>(form, "openLoadsButton")->toolTip(), QStringLiteral("Load"));
         QCOMPARE(form.fileDialogs().openFilter, QStringLiteral("CSV File (*.csv)|*.csv|Any File (*.*)|*.*"));
         QCOMPARE(form.fileDialogs().saveFilter, QStringLiteral("CSV File (*.csv)|*.csv"));
-        QVERIFY(!part<QPushButton>(form, "Button10")->isEnabled());
-        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
-        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
+        QVERIFY(!part<QPushButton>(form, "saveResultsButton")->isEnabled());
+        QVERIFY(part<QAction>(form, "updateNotificationsAction")->isChecked());
+        QVERIFY(!part<QAction>(form, "updateNotificationsAction")->isEnabled());
     }
 
     // A settings file that cannot be read even after deleting it (a folder
@@ -276,7 +276,7 @@ private slots:
             QCOMPARE(io.messages[0].caption, QStringLiteral("Loadrix"));
             QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
             QVERIFY(form.context().settingsIni);
-            QCOMPARE(part<GridModel>(form, "S1Model")->header(0), QStringLiteral("Name"));
+            QCOMPARE(part<GridModel>(form, "loadsModel")->header(0), QStringLiteral("Name"));
             QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 0"));
         }
         QVERIFY(QDir().rmdir(iniPath));

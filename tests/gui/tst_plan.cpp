@@ -13,7 +13,7 @@
 #include "core/startup.h"
 #include "core/tables/tables.h"
 #include "gui/exchange/commands.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -457,9 +457,9 @@ private slots:
 
         StartedForm form;
         for (const QStringList& row : written.mid(1))
-            part<ResultsModel>(form, "Results")->addRow({row[0], row[1], row[2], row[3]});
+            part<ResultsModel>(form, "resultsModel")->addRow({row[0], row[1], row[2], row[3]});
         io.nextSaveFiles = {fromWindow};
-        form.Button10Click();
+        form.saveResults();
         QVERIFY(io.messages.isEmpty());
         QCOMPARE(plat::readFileBytes(fromWindow), plat::readFileBytes(fromPlan));
     }

@@ -10,7 +10,7 @@
 #include "core/platform/textfile.h"
 #include "core/report/loadinglist.h"
 #include "core/tables/results.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/report/reportcommands.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
@@ -56,12 +56,12 @@ void verifyEachOnce(const QString& text, const QStringList& names) {
     }
 }
 
-void calculateSample(TAppForm& form) {
-    form.Button3Click();
-    QSignalSpy ended(&form, &TAppForm::calculationFinished);
-    form.Button1Click();
+void calculateSample(MainWindow& form) {
+    form.fillSample();
+    QSignalSpy ended(&form, &MainWindow::calculationFinished);
+    form.calculateClicked();
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 30000);
-    QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 18);
+    QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 18);
 }
 }  // namespace
 
@@ -78,15 +78,15 @@ private slots:
     // again while a new calculation has cleared it.
     void menuItemsFollowTheResultsList() {
         StartedForm form;
-        auto* print = part<QAction>(form, "Print1");
-        auto* pdf = part<QAction>(form, "ExportPdf1");
+        auto* print = part<QAction>(form, "printAction");
+        auto* pdf = part<QAction>(form, "exportPdfAction");
         QCOMPARE(print->shortcut(), QKeySequence(QKeySequence::Print));
         QVERIFY(!print->isEnabled());
         QVERIFY(!pdf->isEnabled());
         calculateSample(form);
         QVERIFY(print->isEnabled());
         QVERIFY(pdf->isEnabled());
-        part<ResultsModel>(form, "Results")->clear();
+        part<ResultsModel>(form, "resultsModel")->clear();
         QVERIFY(!print->isEnabled());
         QVERIFY(!pdf->isEnabled());
     }
@@ -112,7 +112,7 @@ private slots:
         calculateSample(form);
         const QString file = dir.filePath(QStringLiteral("sample-%1.pdf").arg(QTest::currentDataTag()));
         io.nextSaveFiles = {file};
-        part<QAction>(form, "ExportPdf1")->trigger();
+        part<QAction>(form, "exportPdfAction")->trigger();
         QVERIFY2(io.messages.isEmpty(), qPrintable(io.messages.value(0).text));
         QCOMPARE(io.saveRequests.size(), 1);
         QVERIFY(io.saveRequests[0].confirmOverwrite);
@@ -133,7 +133,7 @@ private slots:
 
         // The next export offers a new name in the folder of the last one.
         io.nextSaveFiles = {""};
-        form.ExportPdf1Click();
+        form.exportLoadingListPdf();
         QCOMPARE(QFileInfo(io.saveRequests.value(1).initialFile).dir(), QFileInfo(file).dir());
     }
 
@@ -148,7 +148,7 @@ private slots:
         StartedForm form;
         calculateSample(form);
         io.nextSaveFiles = {file};
-        form.ExportPdf1Click();
+        form.exportLoadingListPdf();
         QCOMPARE(io.messages.size(), 1);
         QVERIFY2(io.messages[0].text.contains(file), qPrintable(io.messages[0].text));
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
@@ -164,11 +164,11 @@ private slots:
     void printThroughTheDialog() {
         StartedForm form;
         calculateSample(form);
-        form.Print1Click();  // cancelled
+        form.printLoadingList();  // cancelled
         QCOMPARE(io.printDialogs.size(), 1);
         const QString file = dir.filePath("printed.pdf");
         io.nextPrinters = {file};
-        form.Print1Click();
+        form.printLoadingList();
         QVERIFY(io.messages.isEmpty());
         QCOMPARE(io.printDialogs.size(), 2);
         QCOMPARE(io.printDialogs[1].pageSize, int(report::paperFor(QLocale::system())));
@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, paper);
         report::ReportInput in;
         in.title = "Loadrix";
-        in.loads = GridCells(tables::kBlockColumns);
+        in.loads = GridCells(tables::kLoadColumns);
         in.containers = GridCells(tables::kContainerColumns);
         QMap<QString, QStringList> loadsOf;
         int load = 0;

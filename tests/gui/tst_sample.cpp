@@ -7,7 +7,7 @@
 
 #include "core/platform/locale.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -25,18 +25,18 @@ private slots:
     void fillsEmptyTables() {
         StartedForm form;
         form.show();
-        form.Button3Click();
-        QCOMPARE(form.BlockSayisi(), 18);
-        QCOMPARE(form.ContainerSayisi(), 7);
-        QCOMPARE(part<GridModel>(form, "S1Model")->cell(4, 1), num("6.525"));
-        QCOMPARE(part<GridModel>(form, "S1Model")->cell(4, 17), num("1.97625"));
-        QCOMPARE(part<GridModel>(form, "S2Model")->cell(1, 7), num("10.5"));
-        QCOMPARE(part<GridModel>(form, "S2Model")->cell(2, 7), QStringLiteral("4"));
-        QCOMPARE(part<GridModel>(form, "S2Model")->cell(0, 7), QStringLiteral("Container-07"));
+        form.fillSample();
+        QCOMPARE(form.loadCount(), 18);
+        QCOMPARE(form.containerCount(), 7);
+        QCOMPARE(part<GridModel>(form, "loadsModel")->cell(4, 1), num("6.525"));
+        QCOMPARE(part<GridModel>(form, "loadsModel")->cell(4, 17), num("1.97625"));
+        QCOMPARE(part<GridModel>(form, "containersModel")->cell(1, 7), num("10.5"));
+        QCOMPARE(part<GridModel>(form, "containersModel")->cell(2, 7), QStringLiteral("4"));
+        QCOMPARE(part<GridModel>(form, "containersModel")->cell(0, 7), QStringLiteral("Container-07"));
         QCOMPARE(form.statusText(1), "Total Load Volume: " + num("69.91125"));
         QCOMPARE(form.statusText(2), "Total Container Volume: " + num("73.5"));
-        QCOMPARE(form.TotalBlockLimitOfContainer(), 28);
-        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
+        QCOMPARE(form.totalLoadLimit(), 28);
+        for (QTableView* grid : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             QCOMPARE(grid->currentIndex().row(), 0);
             QCOMPARE(grid->currentIndex().column(), 1);
             QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 1);
@@ -50,10 +50,10 @@ private slots:
         form.show();
         form.resize(420, 400);
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        part<QTableView>(form, "S1")->verticalScrollBar()->setValue(50);
-        QVERIFY(part<QTableView>(form, "S1")->horizontalScrollBar()->maximum() > 0);
-        form.Button3Click();
-        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")}) {
+        part<QTableView>(form, "loadsTable")->verticalScrollBar()->setValue(50);
+        QVERIFY(part<QTableView>(form, "loadsTable")->horizontalScrollBar()->maximum() > 0);
+        form.fillSample();
+        for (QTableView* grid : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             // As far toward column 1 as the grid scrolls (a grid never scrolls past its last column).
             QCOMPARE(grid->horizontalScrollBar()->value(),
                      std::min(1, grid->horizontalScrollBar()->maximum()));
@@ -62,26 +62,26 @@ private slots:
         // At the window's own size too, the leftmost column shows whole: no
         // sliver of a name cut at the left edge.
         form.resize(form.sizeHint().expandedTo(QSize(734, 541)));
-        form.Button3Click();
-        for (QTableView* grid : {part<QTableView>(form, "S1"), part<QTableView>(form, "S2")})
+        form.fillSample();
+        for (QTableView* grid : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")})
             QCOMPARE(grid->columnViewportPosition(grid->columnAt(0)), 0);
     }
 
     void keepsRowsBelowTheExampleAndIsIdempotent() {
         StartedForm form;
         for (int r = 1; r <= 30; ++r) {
-            part<GridModel>(form, "S1Model")->setCell(0, r, QString("Old%1").arg(r));
-            part<GridModel>(form, "S1Model")->setCell(4, r, "1");
+            part<GridModel>(form, "loadsModel")->setCell(0, r, QString("Old%1").arg(r));
+            part<GridModel>(form, "loadsModel")->setCell(4, r, "1");
         }
-        part<ResultsModel>(form, "Results")->addRow({"K", "A", "1", "1"});
-        form.Button3Click();
-        const GridCells once = part<GridModel>(form, "S1Model")->cells();
-        form.Button3Click();
-        QCOMPARE(part<GridModel>(form, "S1Model")->cells().cells, once.cells);
-        QCOMPARE(form.BlockSayisi(), 30);
-        QCOMPARE(part<GridModel>(form, "S1Model")->cell(0, 19), QStringLiteral("Old19"));
-        QCOMPARE(form.TotalBlockVolume(), 69.91125 + 12);
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);
+        part<ResultsModel>(form, "resultsModel")->addRow({"K", "A", "1", "1"});
+        form.fillSample();
+        const GridCells once = part<GridModel>(form, "loadsModel")->cells();
+        form.fillSample();
+        QCOMPARE(part<GridModel>(form, "loadsModel")->cells().cells, once.cells);
+        QCOMPARE(form.loadCount(), 30);
+        QCOMPARE(part<GridModel>(form, "loadsModel")->cell(0, 19), QStringLiteral("Old19"));
+        QCOMPARE(form.totalLoadVolume(), 69.91125 + 12);
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 1);
     }
 };
 

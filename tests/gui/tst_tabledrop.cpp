@@ -14,7 +14,7 @@
 #include "core/startup.h"
 #include "core/tables/gridcells.h"
 #include "core/tables/gridmodel.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/separatorguard.h"
@@ -46,9 +46,9 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome outcomeOf(const TAppForm& form, const plat::RecordingUserIO& io) {
-    Outcome o{cellsOf(*part<GridModel>(form, "S1Model")),
-              cellsOf(*part<GridModel>(form, "S2Model")),
+Outcome outcomeOf(const MainWindow& form, const plat::RecordingUserIO& io) {
+    Outcome o{cellsOf(*part<GridModel>(form, "loadsModel")),
+              cellsOf(*part<GridModel>(form, "containersModel")),
               form.statusText(1),
               form.statusText(2),
               {}};
@@ -90,12 +90,12 @@ class TestTableDrop : public QObject {
     QTemporaryDir dir;
 
     // Both tables hold something a drop could wrongly clear.
-    static void prefill(TAppForm& form) {
-        form.Button3Click();
-        part<GridModel>(form, "S1Model")->setCell(0, 900, QStringLiteral("far down"));
+    static void prefill(MainWindow& form) {
+        form.fillSample();
+        part<GridModel>(form, "loadsModel")->setCell(0, 900, QStringLiteral("far down"));
     }
-    QTableView* table(TAppForm& form, bool loads) {
-        return loads ? part<QTableView>(form, "S1") : part<QTableView>(form, "S2");
+    QTableView* table(MainWindow& form, bool loads) {
+        return loads ? part<QTableView>(form, "loadsTable") : part<QTableView>(form, "containersTable");
     }
 
 private slots:
@@ -127,7 +127,7 @@ private slots:
         SeparatorGuard openedSeparator(opened.context().formatSettings, separator);
         prefill(opened);
         io.nextOpenFiles = QStringList{path};
-        loads ? opened.Button6Click() : opened.Button8Click();
+        loads ? opened.openLoads() : opened.openContainers();
         const Outcome byOpen = outcomeOf(opened, io);
         QCOMPARE(byOpen.messages.size(), messages);
 

@@ -5,7 +5,7 @@
 
 #include "core/startup.h"
 #include "core/tables/tables.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -34,7 +34,7 @@ private slots:
             5,
             {{"A", "", "", "", "1"}, {" ", "", "", "", "2"}, {"", "", "", "", "4"}, {"D", "", "", "", "8"}});
         QCOMPARE(tables::entryCount(g), 2);
-        QCOMPARE(tables::totalBlockVolume(g, plat::FormatSettings{}), 3.0);
+        QCOMPARE(tables::totalLoadVolume(g, plat::FormatSettings{}), 3.0);
         QCOMPARE(tables::entryCount(GridCells(3)), 0);
         GridCells full(3);
         for (int r = 1; r <= GridCells::kDataRows; ++r) full.ref(0, r) = "x";
@@ -54,13 +54,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, limit);
         const GridCells g = cellsOf(3, {{"K", "1", text}, {"L", "1", "1"}});
-        QCOMPARE(tables::blockLimitOfContainer(g, 1), limit);
-        QCOMPARE(tables::totalBlockLimitOfContainer(g), qint64(limit) + 1);
+        QCOMPARE(tables::containerLoadLimit(g, 1), limit);
+        QCOMPARE(tables::totalLoadLimit(g), qint64(limit) + 1);
     }
 
     void largeLimitsDoNotWrapAround() {
         const GridCells g = cellsOf(3, {{"K", "1", "2000000000"}, {"L", "1", "2000000000"}});
-        QCOMPARE(tables::totalBlockLimitOfContainer(g), qint64(4000000000));
+        QCOMPARE(tables::totalLoadLimit(g), qint64(4000000000));
     }
 
     void volumeText_data() {
@@ -108,14 +108,14 @@ private slots:
     void volumeFollowsEveryKeystroke() {
         StartedForm form;
         form.show();
-        GridModel& s1 = *part<GridModel>(form, "S1Model");
+        GridModel& s1 = *part<GridModel>(form, "loadsModel");
         s1.setCell(0, 1, "Box");
         s1.setCell(2, 1, "100");
         s1.setCell(3, 1, "100");
         const QModelIndex width = s1.index(0, 1);
-        part<QTableView>(form, "S1")->setCurrentIndex(width);
-        part<QTableView>(form, "S1")->edit(width);
-        auto* editor = part<QTableView>(form, "S1")->viewport()->findChild<QLineEdit*>();
+        part<QTableView>(form, "loadsTable")->setCurrentIndex(width);
+        part<QTableView>(form, "loadsTable")->edit(width);
+        auto* editor = part<QTableView>(form, "loadsTable")->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         const struct {
             char key;
@@ -133,13 +133,13 @@ private slots:
     void textTypedIntoVolumeIsReplaced() {
         StartedForm form;
         form.show();
-        GridModel& s1 = *part<GridModel>(form, "S1Model");
+        GridModel& s1 = *part<GridModel>(form, "loadsModel");
         s1.setCell(0, 1, "Box");
         for (int c = 1; c <= 3; ++c) s1.setCell(c, 1, "100");
         const QModelIndex volume = s1.index(0, 4);
-        part<QTableView>(form, "S1")->setCurrentIndex(volume);
-        part<QTableView>(form, "S1")->edit(volume);
-        auto* editor = part<QTableView>(form, "S1")->viewport()->findChild<QLineEdit*>();
+        part<QTableView>(form, "loadsTable")->setCurrentIndex(volume);
+        part<QTableView>(form, "loadsTable")->edit(volume);
+        auto* editor = part<QTableView>(form, "loadsTable")->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClick(editor, 'x');
@@ -149,35 +149,35 @@ private slots:
 
     void containerEditsRefreshTheirTotal() {
         StartedForm form;
-        part<GridModel>(form, "S2Model")->setCell(0, 1, "K");
-        part<GridModel>(form, "S2Model")
-            ->setData(part<GridModel>(form, "S2Model")->index(0, 1), "10.5", Qt::EditRole);
+        part<GridModel>(form, "containersModel")->setCell(0, 1, "K");
+        part<GridModel>(form, "containersModel")
+            ->setData(part<GridModel>(form, "containersModel")->index(0, 1), "10.5", Qt::EditRole);
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 10.5"));
     }
 
     void clearEmptiesEveryRowAndCountsAsAChange() {
         StartedForm form;
         for (int r = 1; r <= GridCells::kDataRows; ++r) {
-            part<GridModel>(form, "S2Model")->setCell(0, r, "K");
-            part<GridModel>(form, "S2Model")->setCell(1, r, "2");
-            part<GridModel>(form, "S2Model")->setCell(2, r, "1");
+            part<GridModel>(form, "containersModel")->setCell(0, r, "K");
+            part<GridModel>(form, "containersModel")->setCell(1, r, "2");
+            part<GridModel>(form, "containersModel")->setCell(2, r, "1");
         }
-        form.TotalContainerVolumeDegisti();
+        form.showTotalContainerVolume();
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 1998"));
-        part<ResultsModel>(form, "Results")->addRow({"K", "A", "1", "1"});
-        const quint64 before = part<GridModel>(form, "S2Model")->changeCount();
-        form.Button4Click();
-        QVERIFY(part<GridModel>(form, "S2Model")->changeCount() > before);
+        part<ResultsModel>(form, "resultsModel")->addRow({"K", "A", "1", "1"});
+        const quint64 before = part<GridModel>(form, "containersModel")->changeCount();
+        form.clearContainers();
+        QVERIFY(part<GridModel>(form, "containersModel")->changeCount() > before);
         for (int r = 1; r <= GridCells::kDataRows; ++r)
-            for (int c = 0; c < 3; ++c) QVERIFY(part<GridModel>(form, "S2Model")->cell(c, r).isEmpty());
-        QCOMPARE(part<GridModel>(form, "S2Model")->header(0), QStringLiteral("Name"));
+            for (int c = 0; c < 3; ++c) QVERIFY(part<GridModel>(form, "containersModel")->cell(c, r).isEmpty());
+        QCOMPARE(part<GridModel>(form, "containersModel")->header(0), QStringLiteral("Name"));
         QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 0"));
-        QCOMPARE(part<ResultsModel>(form, "Results")->rowCount(), 1);  // the results are not touched
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 1);  // the results are not touched
     }
 
     void everyWriterRaisesTheChangeCounter() {
         StartedForm form;
-        GridModel& s1 = *part<GridModel>(form, "S1Model");
+        GridModel& s1 = *part<GridModel>(form, "loadsModel");
         quint64 c = s1.changeCount();
         s1.setCell(0, 1, "A");
         QVERIFY(s1.changeCount() > c);
@@ -185,7 +185,7 @@ private slots:
         s1.setData(s1.index(0, 1), "5", Qt::EditRole);
         QVERIFY(s1.changeCount() > c);
         c = s1.changeCount();
-        form.Button2Click();
+        form.clearLoads();
         QVERIFY(s1.changeCount() > c);
     }
 };

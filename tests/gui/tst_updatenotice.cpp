@@ -16,7 +16,7 @@
 #include "core/online/clientinfo.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/online/checkertimer.h"
 #include "gui/online/newver.h"
 #include "gui/platform/userio.h"
@@ -97,11 +97,11 @@ private slots:
         store().setValue("Settings/ShowUpdate", "0");
         store().sync();
         StartedForm form;
-        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
-        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
-        QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isChecked());
-        QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
+        QVERIFY(!part<QAction>(form, "updateNotificationsAction")->isEnabled());
+        QVERIFY(part<QAction>(form, "updateNotificationsAction")->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "updateNotificationsAction")->isEnabled(), 10000);
+        QVERIFY(!part<QAction>(form, "updateNotificationsAction")->isChecked());
+        QVERIFY(!part<QTimer>(form, "updateCheckTimer")->isActive());
         QVERIFY(!NewVer);
         QCOMPARE(requestCount(), 0);
     }
@@ -110,12 +110,12 @@ private slots:
         StartedForm form;
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
-        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isEnabled());
-        QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
-        QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
+        QVERIFY(part<QAction>(form, "updateNotificationsAction")->isEnabled());
+        QVERIFY(part<QAction>(form, "updateNotificationsAction")->isChecked());
+        QVERIFY(!part<QTimer>(form, "updateCheckTimer")->isActive());
         QCOMPARE(requestCount(), 1);
         TNewVer* first = NewVer;
-        form.TimerCheckerTimer();  // a late tick changes nothing
+        form.updateCheckTick();  // a late tick changes nothing
         QCOMPARE(NewVer.data(), first);
         QCOMPARE(NewVer->Label2->text(), "Click to download " + names.productName + " 9.9");
     }
@@ -183,10 +183,10 @@ private slots:
 
     void itemWritesTheStateItShows() {
         StartedForm form;
-        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "updateNotificationsAction")->isEnabled(), 10000);
         for (const bool expected : {false, true, false}) {
-            part<QAction>(form, "UpdateNotifications1")->trigger();
-            QCOMPARE(part<QAction>(form, "UpdateNotifications1")->isChecked(), expected);
+            part<QAction>(form, "updateNotificationsAction")->trigger();
+            QCOMPARE(part<QAction>(form, "updateNotificationsAction")->isChecked(), expected);
             QCOMPARE(store().value("Settings/ShowUpdate").toString(), expected ? QString("1") : QString("0"));
         }
         QCOMPARE(ShowUpdateSetting, 1);

@@ -16,7 +16,7 @@
 #include "core/startup.h"
 #include "core/tables/tables.h"
 #include "gui/i18n/translateform.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -42,8 +42,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(dir + "/main-empty.png"));
-        form.Button3Click();
-        part<QPushButton>(form, "Button1")->click();
+        form.fillSample();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample.png"));
     }
@@ -66,47 +66,47 @@ private slots:
         form.applyCaptions();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        part<QMenu>(form, "Help1")->popup(form.mapToGlobal(QPoint(0, 0)));
-        QTRY_VERIFY(part<QMenu>(form, "Help1")->isVisible());
-        QVERIFY(part<QMenu>(form, "Help1")->grab().save(dir + "/help-menu-" + code + ".png"));
-        part<QMenu>(form, "Help1")->hide();
-        part<GridModel>(form, "S1Model")->setCell(0, 1, "Big");
-        part<GridModel>(form, "S1Model")->setCell(4, 1, "6");
+        part<QMenu>(form, "helpMenu")->popup(form.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(part<QMenu>(form, "helpMenu")->isVisible());
+        QVERIFY(part<QMenu>(form, "helpMenu")->grab().save(dir + "/help-menu-" + code + ".png"));
+        part<QMenu>(form, "helpMenu")->hide();
+        part<GridModel>(form, "loadsModel")->setCell(0, 1, "Big");
+        part<GridModel>(form, "loadsModel")->setCell(4, 1, "6");
         for (int r = 1; r <= 2; ++r) {
-            part<GridModel>(form, "S2Model")->setCell(0, r, QString("K%1").arg(r));
-            part<GridModel>(form, "S2Model")->setCell(1, r, "5");
-            part<GridModel>(form, "S2Model")->setCell(2, r, "5");
+            part<GridModel>(form, "containersModel")->setCell(0, r, QString("K%1").arg(r));
+            part<GridModel>(form, "containersModel")->setCell(1, r, "5");
+            part<GridModel>(form, "containersModel")->setCell(2, r, "5");
         }
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-no-assignment-" + code + ".png"));
         // The sample's plan: every column of the results and its fill bars.
-        form.Button3Click();
-        part<QPushButton>(form, "Button1")->click();
+        form.fillSample();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample-" + code + ".png"));
         // Fewest Containers on: the sample, and a table whose count stays
         // above the bound (the longer status).
-        part<QAction>(form, "FewestContainers1")->setChecked(true);
-        part<QPushButton>(form, "Button1")->click();
+        part<QAction>(form, "fewestContainersAction")->setChecked(true);
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-fewest-sample-" + code + ".png"));
         for (int r = 1; r <= 20; ++r)  // the sample's loads
-            for (int c = 0; c < tables::kBlockColumns; ++c)
-                part<GridModel>(form, "S1Model")->setCell(c, r, "");
+            for (int c = 0; c < tables::kLoadColumns; ++c)
+                part<GridModel>(form, "loadsModel")->setCell(c, r, "");
         int n = 0;
         for (const char* v : {"12", "11", "11", "11", "10", "6", "6", "1"}) {
             ++n;
-            part<GridModel>(form, "S1Model")->setCell(0, n, QString("L%1").arg(n));
-            part<GridModel>(form, "S1Model")->setCell(4, n, v);
-            part<GridModel>(form, "S2Model")->setCell(0, n, QString("K%1").arg(n));
-            part<GridModel>(form, "S2Model")->setCell(1, n, n == 8 ? "13.5" : "14");
-            part<GridModel>(form, "S2Model")->setCell(2, n, "8");
+            part<GridModel>(form, "loadsModel")->setCell(0, n, QString("L%1").arg(n));
+            part<GridModel>(form, "loadsModel")->setCell(4, n, v);
+            part<GridModel>(form, "containersModel")->setCell(0, n, QString("K%1").arg(n));
+            part<GridModel>(form, "containersModel")->setCell(1, n, n == 8 ? "13.5" : "14");
+            part<GridModel>(form, "containersModel")->setCell(2, n, "8");
         }
-        part<QPushButton>(form, "Button1")->click();
+        part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-fewest-bound-" + code + ".png"));
-        part<QAction>(form, "FewestContainers1")->setChecked(false);
+        part<QAction>(form, "fewestContainersAction")->setChecked(false);
     }
 
     void languageWindow_data() {

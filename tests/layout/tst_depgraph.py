@@ -27,7 +27,7 @@ void helper(int);
     "gui/w/z.h": """
 #include <QWidget>
 #include "core/top.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "app/main.h"
 class Local;
 class Z {
@@ -39,15 +39,15 @@ class Z {
 };
 """,
     "gui/w/local.h": "class Local {\n};\n",
-    "gui/mainwindow/appform.h": '#include "gui/w/z.h"\n',
+    "gui/mainwindow/mainwindow.h": '#include "gui/w/z.h"\n',
     # The circle gui/w -> gui/mainwindow -> gui/w goes through the main
     # window's include above, reported there; it is not reported again.
-    "app/main.cpp": '#include "gui/mainwindow/appform.h"\n#include "cli/q.h"\n',
+    "app/main.cpp": '#include "gui/mainwindow/mainwindow.h"\n#include "cli/q.h"\n',
     "cli/q.h": '#include "core/top.h"\n',
     "cli/p.cpp": '#include "cli/q.h"\n#include "gui/w/local.h"\n',
     # Not checked.
-    "tests/t.cpp": '#include "gui/mainwindow/appform.h"\n#include <QWidget>\n',
-    "bench/b.cpp": '#include "gui/mainwindow/appform.h"\n',
+    "tests/t.cpp": '#include "gui/mainwindow/mainwindow.h"\n#include <QWidget>\n',
+    "bench/b.cpp": '#include "gui/mainwindow/mainwindow.h"\n',
 }
 
 EXPECTED = """\
@@ -55,7 +55,7 @@ cli/p.cpp: the command-line planner includes only core/ files and its own, not "
 core/a/x.h: a core file includes of Qt only QtCore headers, not <QWidget>
 core/a/x.h: a core file includes of Qt only QtCore headers, not <QtGui/QColor>
 core/a/x.h: a core file includes only core/ files, not "gui/w/z.h"
-gui/w/z.h: only gui/mainwindow/ and app/ include the main window "gui/mainwindow/appform.h"
+gui/w/z.h: only gui/mainwindow/ and app/ include the main window "gui/mainwindow/mainwindow.h"
 gui/w/z.h: a window file includes only core/ and gui/ files, not "app/main.h"
 gui/w/z.h: friend Far is declared in another folder (core/b/y.h)
 gui/w/z.h: friend helper is declared in another folder (core/a/x.h)
@@ -88,7 +88,7 @@ class TestDepgraph(unittest.TestCase):
                 "core/a/x.h": '#include <QString>\n#include "core/b/y.h"\n',
                 "core/b/y.h": "#include <vector>\n",
                 "gui/w/z.h": '#include <QWidget>\n#include "core/a/x.h"\n',
-                "gui/mainwindow/appform.h": '#include "gui/w/z.h"\nclass F {\n    friend class G;\n};\n',
+                "gui/mainwindow/mainwindow.h": '#include "gui/w/z.h"\nclass F {\n    friend class G;\n};\n',
                 "gui/mainwindow/g.h": "class G {};\n",
                 "cli/p.cpp": '#include "core/a/x.h"\n',
             })

@@ -51,7 +51,7 @@ QSet<QString> languageCommandTexts() {
 
 QWidget* mainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "TAppForm") return w;
+        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "MainWindow") return w;
     return nullptr;
 }
 

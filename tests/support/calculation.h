@@ -6,31 +6,31 @@
 
 #include "core/tables/gridmodel.h"
 #include "core/tables/results.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/tablerows.h"
 
 // The random attempts alone, as without the exact search: the menu's switch
 // for this window only; the settings file is left alone.
-inline void randomAttemptsOnly(TAppForm& form) {
-    part<QAction>(form, "ExactSearch1")->setChecked(false);
+inline void randomAttemptsOnly(MainWindow& form) {
+    part<QAction>(form, "exactSearchAction")->setChecked(false);
 }
 
 // Column c of the results list, top to bottom.
-inline QStringList resultColumn(const TAppForm& form, int c) {
+inline QStringList resultColumn(const MainWindow& form, int c) {
     QStringList out;
-    for (const ResultRow& row : part<ResultsModel>(form, "Results")->rows()) out.append(row[size_t(c)]);
+    for (const ResultRow& row : part<ResultsModel>(form, "resultsModel")->rows()) out.append(row[size_t(c)]);
     return out;
 }
 
 // Writes the rows into the window's tables from row 1, as typing would
 // leave them (loads: names and volumes only).
-inline void fill(TAppForm& form, const Loads& loads, const Boxes& boxes) {
-    auto* s1 = part<GridModel>(form, "S1Model");
-    auto* s2 = part<GridModel>(form, "S2Model");
+inline void fill(MainWindow& form, const Loads& loads, const Boxes& boxes) {
+    auto* s1 = part<GridModel>(form, "loadsModel");
+    auto* s2 = part<GridModel>(form, "containersModel");
     int r = 1;
     for (const Load& l : loads) {
-        s1->setCell(tables::kBlockName, r, l.name);
+        s1->setCell(tables::kLoadName, r, l.name);
         s1->setCell(tables::kVolume, r, l.volume);
         ++r;
     }

@@ -15,10 +15,10 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
     if (limitsVersion_ == src_.version() && limitsFor_ == std::pair(L, C)) {
         // The container cells are as they were at the last set-up: the same
         // limits again, so only the loads of the last attempt are taken out.
-        for (TContainer& k : containers_) {
-            for (std::int32_t s = 0; s < k.TotalBlocks; ++s) k.CBlocks[s] = TCBlock{};
-            k.TotalVolume = 0;
-            k.TotalBlocks = 0;
+        for (LoadedContainer& k : containers_) {
+            for (std::int32_t s = 0; s < k.loadCount; ++s) k.loads[s] = PlacedLoad{};
+            k.loadedVolume = 0;
+            k.loadCount = 0;
         }
         return;
     }
@@ -27,11 +27,11 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
     containers_.resize(std::max(C, 0));
     const GridCells& s2 = src_.containers();
     for (std::int32_t n = 1; n <= C; ++n) {
-        TContainer& k = containers_[n - 1];
-        k.MaxVolume = plat::strToFloat(s2.at(tables::kVolumeLimit, n), fs_);
-        k.MaxBlocks = plat::strToInt(s2.at(tables::kLoadLimit, n));
-        if (k.MaxBlocks < 0) throw plat::RangeError();
-        k.CBlocks.resize(std::min(k.MaxBlocks, std::max(L, 0)));
+        LoadedContainer& k = containers_[n - 1];
+        k.volumeLimit = plat::strToFloat(s2.at(tables::kVolumeLimit, n), fs_);
+        k.loadLimit = plat::strToInt(s2.at(tables::kLoadLimit, n));
+        if (k.loadLimit < 0) throw plat::RangeError();
+        k.loads.resize(std::min(k.loadLimit, std::max(L, 0)));
     }
     limitsVersion_ = src_.version();
     limitsFor_ = {L, C};
@@ -61,15 +61,15 @@ bool SearchKernel::attempt(std::int32_t L, std::int32_t C) {
         do {
             ++k;
             c = rnd_.draw(C);
-        } while (!(k > DrawBudget || containers_[c - 1].TotalBlocks != containers_[c - 1].MaxBlocks));
+        } while (!(k > DrawBudget || containers_[c - 1].loadCount != containers_[c - 1].loadLimit));
         if (k > DrawBudget) break;
 
         const double v = blockVolume(b);
-        TContainer& box = containers_[c - 1];
-        if (box.MaxVolume >= box.TotalVolume + v) {
-            ++box.TotalBlocks;
-            box.TotalVolume = v + box.TotalVolume;
-            box.CBlocks[box.TotalBlocks - 1] = TCBlock{src_.loads().at(tables::kBlockName, b), v};
+        LoadedContainer& box = containers_[c - 1];
+        if (box.volumeLimit >= box.loadedVolume + v) {
+            ++box.loadCount;
+            box.loadedVolume = v + box.loadedVolume;
+            box.loads[box.loadCount - 1] = PlacedLoad{src_.loads().at(tables::kLoadName, b), v};
             placed_[size_t(b)] = 1;
             order_.push_back(b);
         }

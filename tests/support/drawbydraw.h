@@ -46,7 +46,7 @@ public:
     // Returns true when the attempt placed every load.
     bool attempt(std::int32_t L, std::int32_t C);
 
-    const QVector<TContainer>& containers() const { return containers_; }
+    const QVector<LoadedContainer>& containers() const { return containers_; }
     // Load numbers in the order of placing.
     const std::vector<std::int32_t>& placedOrder() const { return order_; }
     std::int64_t attempts() const { return attempts_; }
@@ -58,7 +58,7 @@ private:
     TableSource& src_;
     plat::FormatSettings fs_;
     RandomSource& rnd_;
-    QVector<TContainer> containers_;
+    QVector<LoadedContainer> containers_;
     std::vector<std::int32_t> order_;
     std::vector<char> placed_;
     std::vector<double> volumes_;  // parsed load volumes of the current copy

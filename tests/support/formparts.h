@@ -1,6 +1,5 @@
 #pragma once
 // Test support: a window's controls reached by their objectName.
-#include <QByteArray>
 #include <QLabel>
 #include <QObject>
 #include <array>
@@ -14,9 +13,10 @@ T* part(const QObject& window, const char* name) {
     return found;
 }
 
-// The main window's three status panels, calculator first.
+// The main window's three status panels, the calculation's first.
 inline QLabel* statusPanel(const QObject& window, int i) {
-    return part<QLabel>(window, QByteArray("StatusPanel" + QByteArray::number(i)).constData());
+    static const char* const names[] = {"calculationPanel", "loadTotalPanel", "containerTotalPanel"};
+    return part<QLabel>(window, names[i]);
 }
 inline std::array<QLabel*, 3> statusPanels(const QObject& window) {
     return {statusPanel(window, 0), statusPanel(window, 1), statusPanel(window, 2)};

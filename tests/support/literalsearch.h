@@ -35,7 +35,7 @@ public:
         a.contents.assign(size_t(C), {});
         a.totalVolume.assign(size_t(C), 0.0);
         std::vector<char> placed(size_t(L) + 1, 0);
-        std::vector<std::int32_t> count(size_t(C), 0);  // TotalBlocks
+        std::vector<std::int32_t> count(size_t(C), 0);  // loadCount
         std::int64_t k = 0;
         for (;;) {
             std::int32_t b, c;

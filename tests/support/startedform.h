@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/startup.h"
-#include "gui/mainwindow/appform.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/platform/userio.h"
 
 namespace support_detail {
@@ -17,7 +17,7 @@ struct StartedValues {
 
 // The main window over values of its own, made by start-up as the program
 // makes them; the values live as long as the window.
-class StartedForm : private support_detail::StartedValues, public TAppForm {
+class StartedForm : private support_detail::StartedValues, public MainWindow {
 public:
-    explicit StartedForm(QWidget* parent = nullptr) : TAppForm(*startedValues, parent) {}
+    explicit StartedForm(QWidget* parent = nullptr) : MainWindow(*startedValues, parent) {}
 };

@@ -20,10 +20,10 @@ Q_DECLARE_METATYPE(Boxes)
 
 // The load table: names and volumes from row 1 (no dimensions).
 inline GridCells loadCells(const Loads& loads) {
-    GridCells g(tables::kBlockColumns);
+    GridCells g(tables::kLoadColumns);
     int r = 1;
     for (const Load& l : loads) {
-        g.ref(tables::kBlockName, r) = l.name;
+        g.ref(tables::kLoadName, r) = l.name;
         g.ref(tables::kVolume, r) = l.volume;
         ++r;
     }
