@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 #include "gui/mainwindow/appform.h"
-#include "gui/online/checkertimer.h"
+#include "gui/online/updatecheckticker.h"
 #include "support/hanginglookup.h"
 #include "support/listener.h"
 #include "support/startedform.h"

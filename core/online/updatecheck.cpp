@@ -1,4 +1,4 @@
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 
 #include <cxxabi.h>
 

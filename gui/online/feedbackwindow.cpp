@@ -1,4 +1,4 @@
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 
 #include <QApplication>
 #include <QEventLoop>

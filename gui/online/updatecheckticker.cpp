@@ -1,4 +1,4 @@
-#include "gui/online/checkertimer.h"
+#include "gui/online/updatecheckticker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/online/checker.h"
-#include "gui/online/newver.h"
+#include "core/online/updatecheck.h"
+#include "gui/online/updatenotice.h"
 #include "gui/platform/userio.h"
 
 bool CheckStarted = false;

@@ -1,4 +1,4 @@
-#include "gui/online/newver.h"
+#include "gui/online/updatenotice.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "core/i18n/catalogue.h"
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "gui/platform/userio.h"
 

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "core/config.h"
-#include "core/online/checker.h"
 #include "core/online/clientinfo.h"
 #include "core/online/regsettings.h"
+#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "hanginglookup.h"
 #include "testcert.h"

@@ -19,7 +19,7 @@
 #include "core/platform/files.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 #include "support/formparts.h"
 #include "support/programnames.h"
 #include "support/recordinguserio.h"

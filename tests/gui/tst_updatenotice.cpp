@@ -12,13 +12,13 @@
 #include <mutex>
 
 #include "core/i18n/catalogue.h"
-#include "core/online/checker.h"
 #include "core/online/clientinfo.h"
+#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
 #include "gui/mainwindow/appform.h"
-#include "gui/online/checkertimer.h"
-#include "gui/online/newver.h"
+#include "gui/online/updatecheckticker.h"
+#include "gui/online/updatenotice.h"
 #include "gui/platform/userio.h"
 #include "support/formparts.h"
 #include "support/hanginglookup.h"

@@ -11,7 +11,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 #include "support/programnames.h"
 
 int main(int argc, char* argv[]) {
