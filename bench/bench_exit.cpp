@@ -43,7 +43,8 @@ int child(int argc, char* argv[]) {
     StartedForm form;
     form.show();
     QTimer::singleShot(2500, &form, [&form] {
-        const bool waiting = CheckStarted && !CheckDone.load(std::memory_order_acquire);
+        const UpdateCheckTicker* ticker = form.findChild<UpdateCheckTicker*>();
+        const bool waiting = ticker && ticker->started() && ticker->check() && !ticker->check()->done();
         std::printf("%.3f %d\n", nowMs(), waiting ? 1 : 0);
         std::fflush(stdout);
         form.close();

@@ -11,17 +11,16 @@
 #include <QToolButton>
 
 #include "core/i18n/catalogue.h"
-#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "gui/platform/userio.h"
 
-QPointer<TNewVer> NewVer;
-qint64 CloseCountdown = 11;
-
-TNewVer::TNewVer(const QString& productName, QWidget* mainWindow)
+TNewVer::TNewVer(const QString& productName, const QString& version, const QString& latestVersionUrl,
+                 QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       productName_(productName),
+      version_(version),
+      latestVersionUrl_(latestVersionUrl),
       mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("NewVer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -120,7 +119,7 @@ void TNewVer::FormCreate() {
     rest_ = geometry();
     Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
     Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') + productName_ +
-                    QLatin1Char(' ') + LatestVersion);
+                    QLatin1Char(' ') + version_);
     // Texts of every language must be whole: a heading wider than its label
     // gets a smaller font rather than being cut.
     QFont f = Label1->font();
@@ -194,8 +193,8 @@ bool TNewVer::event(QEvent* event) {
 }
 
 void TNewVer::TimerCloseTimer() {
-    --CloseCountdown;
-    if (CloseCountdown == 0) {
+    --closeCountdown_;
+    if (closeCountdown_ == 0) {
         TimerClose->stop();
         // Shrink out of view first; closing only hides the window.
         if (isVisible())
@@ -222,7 +221,7 @@ QString TNewVer::downloadAddress(const QString& latestVersionUrl) {
 }
 
 void TNewVer::Label2Click() {
-    plat::userIO().openUrl(QUrl(downloadAddress(LatestVersionURL)));
+    plat::userIO().openUrl(QUrl(downloadAddress(latestVersionUrl_)));
     close();
 }
 

@@ -16,8 +16,10 @@ class QTimer;
 class TNewVer : public QWidget {
     Q_OBJECT
 public:
-    // productName: the program's name in "Click to download <name> <version>".
-    explicit TNewVer(const QString& productName, QWidget* mainWindow = nullptr);
+    // productName and version: "Click to download <name> <version>";
+    // latestVersionUrl: the answer's download address, opened by the link.
+    TNewVer(const QString& productName, const QString& version, const QString& latestVersionUrl,
+            QWidget* mainWindow = nullptr);
 
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
@@ -40,6 +42,9 @@ public:
     void Label2Click();
     void Button1Click();
 
+    // Seconds left until the notice closes itself; counts down from the start.
+    qint64 closeCountdown() const { return closeCountdown_; }
+
     // The address the link opens: the answer's address when it is an http
     // or https address, else the maker's web site.
     static QString downloadAddress(const QString& latestVersionUrl);
@@ -54,12 +59,10 @@ private:
     void animate(bool show);
 
     const QString productName_;
+    const QString version_;
+    const QString latestVersionUrl_;
+    qint64 closeCountdown_ = 11;
     QPointer<QWidget> mainWindow_;
     QRect rest_;  // the window's place and size when fully shown
     QPropertyAnimation* animation_ = nullptr;
 };
-
-// The notice of this run, once created.
-extern QPointer<TNewVer> NewVer;
-// Seconds left until the notice closes itself; counts down from the start.
-extern qint64 CloseCountdown;

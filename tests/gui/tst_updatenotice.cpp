@@ -36,6 +36,13 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoi
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
+
+// The update check's side of the main window.
+UpdateCheckTicker* tickerOf(const QObject& form) {
+    auto* ticker = form.findChild<UpdateCheckTicker*>();
+    if (!ticker) qFatal("the main window has no update check ticker");
+    return ticker;
+}
 }  // namespace
 
 class TestUpdateNotice : public QObject {
@@ -59,9 +66,7 @@ class TestUpdateNotice : public QObject {
 
     // A notice as the checker timer makes it, for the version and address given.
     TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) const {
-        LatestVersion = version;
-        LatestVersionURL = url;
-        return new TNewVer(names.productName, mainWindow);
+        return new TNewVer(names.productName, version, url, mainWindow);
     }
 
 private slots:
@@ -78,7 +83,6 @@ private slots:
 
     void init() {
         io.reset();
-        ResetUpdateCheck();
         ResetLanguage();
         store().clear();
         store().sync();
@@ -88,36 +92,35 @@ private slots:
         requests = 0;
     }
 
-    void cleanup() {
-        ResetUpdateCheck();
-        ResetLanguage();
-    }
+    void cleanup() { ResetLanguage(); }
 
     void notificationsOffEnablesTheItemUnchecked() {
         store().setValue("Settings/ShowUpdate", "0");
         store().sync();
         StartedForm form;
+        const UpdateCheckTicker* ticker = tickerOf(form);
         QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isEnabled());
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "UpdateNotifications1")->isEnabled(), 10000);
         QVERIFY(!part<QAction>(form, "UpdateNotifications1")->isChecked());
         QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
-        QVERIFY(!NewVer);
+        QVERIFY(!ticker->notice());
         QCOMPARE(requestCount(), 0);
     }
 
     void newerVersionShowsTheNoticeOnce() {
         StartedForm form;
+        const UpdateCheckTicker* ticker = tickerOf(form);
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticker->notice() && ticker->notice()->isVisible(), 10000);
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isEnabled());
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
         QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
         QCOMPARE(requestCount(), 1);
-        TNewVer* first = NewVer;
+        TNewVer* first = ticker->notice();
         form.TimerCheckerTimer();  // a late tick changes nothing
-        QCOMPARE(NewVer.data(), first);
-        QCOMPARE(NewVer->Label2->text(), "Click to download " + names.productName + " 9.9");
+        QCOMPARE(ticker->notice(), first);
+        QCOMPARE(ticker->notice()->Label2->text(), "Click to download " + names.productName + " 9.9");
     }
 
     void importantNoticeComesFirst() {
@@ -125,7 +128,7 @@ private slots:
             "<version>9.9</version>\r\n<url>u</url>\r\n\r\n<result>1</result>\r\n\r\n"
             "<important><a href='x'>Please update</a></important>\r\n");
         StartedForm form;
-        QTRY_VERIFY_WITH_TIMEOUT(NewVer, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tickerOf(form)->notice(), 10000);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, QStringLiteral("<a href='x'>Please update</a>"));
         QCOMPARE(io.messages[0].caption, QStringLiteral("IMPORTANT"));
@@ -189,7 +192,7 @@ private slots:
             QCOMPARE(part<QAction>(form, "UpdateNotifications1")->isChecked(), expected);
             QCOMPARE(store().value("Settings/ShowUpdate").toString(), expected ? QString("1") : QString("0"));
         }
-        QCOMPARE(ShowUpdateSetting, 1);
+        QCOMPARE(tickerOf(form)->check()->findings().showUpdate, 1);
     }
 
     void closingTheWindowEndsAWaitingCheck_data() {
@@ -207,11 +210,12 @@ private slots:
         qputenv("LOADRIX_SERVICE_HOST", lookupHangs ? QByteArray(kHangingHost) : silent.host().toLatin1());
         {
             StartedForm form;
+            const UpdateCheckTicker* ticker = tickerOf(form);
             form.show();
-            QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ticker->started(), 5000);
             if (lookupHangs) QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 5000);
             form.close();
-            QVERIFY(CheckDone.load(std::memory_order_acquire));
+            QVERIFY(ticker->check() && ticker->check()->done());
             if (lookupHangs) QVERIFY(lookup.hanging() > 0);  // ended without waiting for it
         }
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
@@ -361,7 +365,7 @@ private slots:
         w->TimerCloseTimer();
         QVERIFY(w->isVisible());  // shrinking out of view first
         QTRY_VERIFY(!w->isVisible());
-        QCOMPARE(CloseCountdown, 0);
+        QCOMPARE(w->closeCountdown(), 0);
     }
 
     void linkColourFollowsTheMouse() {
