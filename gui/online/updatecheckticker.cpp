@@ -51,7 +51,8 @@ void UpdateCheckTicker::tick() {
         const UpdateFindings& found = check_->findings();
         emit checkEnded(found.showUpdate != 0);
         if (found.updateAvailable && !notice_)
-            notice_ = new TNewVer(names_.productName, found.latestVersion, found.latestVersionUrl, window_);
+            notice_ =
+                new UpdateNotice(names_.productName, found.latestVersion, found.latestVersionUrl, window_);
     }
 }
 
@@ -63,7 +64,7 @@ void UpdateCheckTicker::stop(int waitMs) {
     if (!check_->wait(waitMs)) (void)check_.release();
 }
 
-TNewVer* UpdateCheckTicker::notice() const {
+UpdateNotice* UpdateCheckTicker::notice() const {
     return notice_;
 }
 

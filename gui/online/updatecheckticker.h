@@ -7,7 +7,7 @@
 #include "core/startup.h"
 
 class UpdateCheck;
-class TNewVer;
+class UpdateNotice;
 
 // The program's side of the update check, driven by the main window's
 // checker timer: the check's worker, the important notice it may raise and
@@ -42,7 +42,7 @@ public:
     // it running.
     const UpdateCheck* check() const { return check_.get(); }
     // This run's update notice, once shown; at most one is made.
-    TNewVer* notice() const;
+    UpdateNotice* notice() const;
 
 signals:
     // The check is done: the timer has no more to do, and the Update
@@ -54,5 +54,5 @@ private:
     QPointer<QWidget> window_;
     bool started_ = false;  // CheckStarted
     std::unique_ptr<UpdateCheck> check_;
-    QPointer<TNewVer> notice_;  // NewVer
+    QPointer<UpdateNotice> notice_;  // NewVer
 };

@@ -12,17 +12,18 @@
 
 #include "core/i18n/catalogue.h"
 #include "core/online/webrequest.h"
+#include "gui/objectname.h"
 #include "gui/platform/userio.h"
 
-TNewVer::TNewVer(const QString& productName, const QString& version, const QString& latestVersionUrl,
-                 QWidget* mainWindow)
+UpdateNotice::UpdateNotice(const QString& productName, const QString& version,
+                           const QString& latestVersionUrl, QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       productName_(productName),
       version_(version),
       latestVersionUrl_(latestVersionUrl),
       mainWindow_(mainWindow) {
-    setObjectName(QStringLiteral("NewVer"));
+    setObjectName(QStringLiteral("updateNotice"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
@@ -31,133 +32,136 @@ TNewVer::TNewVer(const QString& productName, const QString& version, const QStri
     f.setPixelSize(11);
     setFont(f);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    Panel1->setGeometry(0, 0, 320, 68);
+    frame = new QFrame(this);
+    NAME_BY_MEMBER(frame);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(1);
+    frame->setGeometry(0, 0, 320, 68);
 
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(4, 4, 60, 60);
-    Image1->setAlignment(Qt::AlignCenter);
+    logo = new QLabel(frame);
+    NAME_BY_MEMBER(logo);
+    logo->setGeometry(4, 4, 60, 60);
+    logo->setAlignment(Qt::AlignCenter);
 
-    Panel3 = new QWidget(Panel1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setGeometry(320 - 1 - 22, 1, 22, 66);
-    Button1 = new QToolButton(Panel3);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(0, 0, 22, 22);
-    Button1->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
-    Button1->setIconSize(QSize(16, 16));
-    Button1->setCursor(Qt::PointingHandCursor);
-    Button1->setFocusPolicy(Qt::NoFocus);
-    Button1->setAttribute(Qt::WA_NoMousePropagation);
+    closePanel = new QWidget(frame);
+    NAME_BY_MEMBER(closePanel);
+    closePanel->setGeometry(320 - 1 - 22, 1, 22, 66);
+    closeButton = new QToolButton(closePanel);
+    NAME_BY_MEMBER(closeButton);
+    closeButton->setGeometry(0, 0, 22, 22);
+    closeButton->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
+    closeButton->setIconSize(QSize(16, 16));
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setFocusPolicy(Qt::NoFocus);
+    closeButton->setAttribute(Qt::WA_NoMousePropagation);
 
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(67, 1, 230, 66);
+    textPanel = new QWidget(frame);
+    NAME_BY_MEMBER(textPanel);
+    textPanel->setGeometry(67, 1, 230, 66);
     // Presses on the link or beside it never start a drag.
-    Panel2->setAttribute(Qt::WA_NoMousePropagation);
-    Label1 = new QLabel(Panel2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(3, 3, 224, 16);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setTextFormat(Qt::PlainText);
+    textPanel->setAttribute(Qt::WA_NoMousePropagation);
+    heading = new QLabel(textPanel);
+    NAME_BY_MEMBER(heading);
+    heading->setGeometry(3, 3, 224, 16);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setTextFormat(Qt::PlainText);
     QFont bold = font();
     bold.setPixelSize(13);
     bold.setBold(true);
-    Label1->setFont(bold);
+    heading->setFont(bold);
     // The link takes the room below the close button as well: this
     // desktop's sans-serif is wider than the face the layout was drawn for,
     // and the link must read on one line in every language.
-    Label2 = new QLabel(Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(Panel2->x(), Panel2->y() + 22, 320 - 1 - Panel2->x(), 44);
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setWordWrap(true);
-    Label2->setTextFormat(Qt::PlainText);
-    Label2->setAttribute(Qt::WA_TranslucentBackground);
+    downloadLink = new QLabel(frame);
+    NAME_BY_MEMBER(downloadLink);
+    downloadLink->setGeometry(textPanel->x(), textPanel->y() + 22, 320 - 1 - textPanel->x(), 44);
+    downloadLink->setAlignment(Qt::AlignCenter);
+    downloadLink->setWordWrap(true);
+    downloadLink->setTextFormat(Qt::PlainText);
+    downloadLink->setAttribute(Qt::WA_TranslucentBackground);
     QFont link = font();
     link.setPixelSize(13);
     link.setUnderline(true);
-    Label2->setFont(link);
-    Label2->setCursor(Qt::PointingHandCursor);
-    Label2->setAttribute(Qt::WA_NoMousePropagation);
+    downloadLink->setFont(link);
+    downloadLink->setCursor(Qt::PointingHandCursor);
+    downloadLink->setAttribute(Qt::WA_NoMousePropagation);
 
-    for (QObject* o :
-         {static_cast<QObject*>(this), static_cast<QObject*>(Panel1), static_cast<QObject*>(Image1),
-          static_cast<QObject*>(Label1), static_cast<QObject*>(Panel3), static_cast<QObject*>(Label2)})
+    for (QObject* o : {static_cast<QObject*>(this), static_cast<QObject*>(frame), static_cast<QObject*>(logo),
+                       static_cast<QObject*>(heading), static_cast<QObject*>(closePanel),
+                       static_cast<QObject*>(downloadLink)})
         o->installEventFilter(this);
-    connect(Button1, &QToolButton::clicked, this, &TNewVer::Button1Click);
+    connect(closeButton, &QToolButton::clicked, this, &UpdateNotice::dismiss);
 
     animation_ = new QPropertyAnimation(this, "geometry", this);
     animation_->setDuration(100);
 
-    TimerStart = new QTimer(this);
-    TimerStart->setInterval(1);
-    connect(TimerStart, &QTimer::timeout, this, &TNewVer::TimerStartTimer);
-    TimerClose = new QTimer(this);
-    TimerClose->setInterval(1000);
-    connect(TimerClose, &QTimer::timeout, this, &TNewVer::TimerCloseTimer);
-    TimerLink = new QTimer(this);
-    TimerLink->setInterval(100);
-    connect(TimerLink, &QTimer::timeout, this, &TNewVer::TimerLinkTimer);
+    showTimer = new QTimer(this);
+    NAME_BY_MEMBER(showTimer);
+    showTimer->setInterval(1);
+    connect(showTimer, &QTimer::timeout, this, &UpdateNotice::appear);
+    closeTimer = new QTimer(this);
+    NAME_BY_MEMBER(closeTimer);
+    closeTimer->setInterval(1000);
+    connect(closeTimer, &QTimer::timeout, this, &UpdateNotice::countDownToClose);
+    linkColourTimer = new QTimer(this);
+    NAME_BY_MEMBER(linkColourTimer);
+    linkColourTimer->setInterval(100);
+    connect(linkColourTimer, &QTimer::timeout, this, &UpdateNotice::colourLinkUnderMouse);
 
-    FormCreate();
-    TimerStart->start();
-    TimerClose->start();
-    TimerLink->start();
+    placeAndFill();
+    showTimer->start();
+    closeTimer->start();
+    linkColourTimer->start();
 }
 
-void TNewVer::FormCreate() {
-    Image1->setPixmap(QIcon(QStringLiteral(":/icons/loadrix.svg")).pixmap(48, 48));
+void UpdateNotice::placeAndFill() {
+    logo->setPixmap(QIcon(QStringLiteral(":/icons/loadrix.svg")).pixmap(48, 48));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         move(g.x() + g.width() - width() - 5, g.y() + 5);
     }
     rest_ = geometry();
-    Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
-    Label2->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') + productName_ +
-                    QLatin1Char(' ') + version_);
+    heading->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
+    downloadLink->setText(Translate(QStringLiteral("Click to download")) + QLatin1Char(' ') + productName_ +
+                          QLatin1Char(' ') + version_);
     // Texts of every language must be whole: a heading wider than its label
     // gets a smaller font rather than being cut.
-    QFont f = Label1->font();
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(Label1->text()) > Label1->width()) {
+    QFont f = heading->font();
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(heading->text()) > heading->width()) {
         f.setPixelSize(f.pixelSize() - 1);
-        Label1->setFont(f);
+        heading->setFont(f);
     }
     fitLink();
 }
 
-void TNewVer::fitLink() {
+void UpdateNotice::fitLink() {
     // The link reads on one line, as in English: a longer translation gets
     // a smaller font down to the window's own. Only a text that still does
     // not fit then (a long version) wraps, in as small a font as it needs
     // to stay whole in the label.
     constexpr int kLargest = 13, kSmallest = 11, kLeast = 8;
-    const QString text = Label2->text();
-    QFont f = Label2->font();
-    const int room = Label2->width() - 4;  // clear of the label's edges
+    const QString text = downloadLink->text();
+    QFont f = downloadLink->font();
+    const int room = downloadLink->width() - 4;  // clear of the label's edges
     for (int px = kLargest; px >= kSmallest; --px) {
         f.setPixelSize(px);
         if (QFontMetrics(f).horizontalAdvance(text) <= room) {
-            Label2->setWordWrap(false);
-            Label2->setFont(f);
+            downloadLink->setWordWrap(false);
+            downloadLink->setFont(f);
             return;
         }
     }
-    Label2->setWordWrap(true);
+    downloadLink->setWordWrap(true);
     for (int px = kLargest; px >= kLeast; --px) {
         f.setPixelSize(px);
         const QRect need =
             QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
-        if (need.height() <= Label2->height() && need.width() <= room) break;
+        if (need.height() <= downloadLink->height() && need.width() <= room) break;
     }
-    Label2->setFont(f);
+    downloadLink->setFont(f);
 }
 
-void TNewVer::animate(bool show) {
+void UpdateNotice::animate(bool show) {
     const QRect full = rest_;
     const QRect centre(full.center().x(), full.top(), 1, full.height());
     animation_->stop();
@@ -174,13 +178,13 @@ void TNewVer::animate(bool show) {
     animation_->start();
 }
 
-void TNewVer::TimerStartTimer() {
-    TimerStart->stop();
+void UpdateNotice::appear() {
+    showTimer->stop();
     show();
     animate(true);
 }
 
-bool TNewVer::event(QEvent* event) {
+bool UpdateNotice::event(QEvent* event) {
     // Hand the focus back should the window system have moved it here.
     if (event->type() == QEvent::WindowActivate && mainWindow_)
         QMetaObject::invokeMethod(
@@ -192,10 +196,10 @@ bool TNewVer::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void TNewVer::TimerCloseTimer() {
+void UpdateNotice::countDownToClose() {
     --closeCountdown_;
     if (closeCountdown_ == 0) {
-        TimerClose->stop();
+        closeTimer->stop();
         // Shrink out of view first; closing only hides the window.
         if (isVisible())
             animate(false);
@@ -204,55 +208,53 @@ void TNewVer::TimerCloseTimer() {
     }
 }
 
-void TNewVer::TimerLinkTimer() {
-    const QPoint p = Label2->mapFromGlobal(QCursor::pos());
+void UpdateNotice::colourLinkUnderMouse() {
+    const QPoint p = downloadLink->mapFromGlobal(QCursor::pos());
     const QPalette pal = QApplication::palette();
     const QColor colour =
-        Label2->rect().contains(p) ? pal.color(QPalette::Highlight) : pal.color(QPalette::WindowText);
-    QPalette mine = Label2->palette();
+        downloadLink->rect().contains(p) ? pal.color(QPalette::Highlight) : pal.color(QPalette::WindowText);
+    QPalette mine = downloadLink->palette();
     if (mine.color(QPalette::WindowText) != colour) {
         mine.setColor(QPalette::WindowText, colour);
-        Label2->setPalette(mine);
+        downloadLink->setPalette(mine);
     }
 }
 
-QString TNewVer::downloadAddress(const QString& latestVersionUrl) {
+QString UpdateNotice::downloadAddress(const QString& latestVersionUrl) {
     return IsWebAddress(latestVersionUrl) ? latestVersionUrl.trimmed() : MakerSiteAddress();
 }
 
-void TNewVer::Label2Click() {
+void UpdateNotice::openDownload() {
     plat::userIO().openUrl(QUrl(downloadAddress(latestVersionUrl_)));
     close();
 }
 
-void TNewVer::Button1Click() {
+void UpdateNotice::dismiss() {
     close();
 }
 
-bool TNewVer::eventFilter(QObject* watched, QEvent* event) {
+bool UpdateNotice::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* me = static_cast<QMouseEvent*>(event);
-    if (watched == Label2) {
+    if (watched == downloadLink) {
         if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
-            Label2->rect().contains(me->position().toPoint()))
-            Label2Click();
+            downloadLink->rect().contains(me->position().toPoint()))
+            openDownload();
         return type != QEvent::MouseMove;
     }
     const QPoint p = me->globalPosition().toPoint();
     if (type == QEvent::MouseButtonPress) {
         if (me->button() != Qt::RightButton) {
-            dx = p.x();
-            dy = p.y();
+            lastDragPos = p;
             dragging = true;
         }
     } else if (type == QEvent::MouseMove) {
         if (dragging) {
-            const int left = x() + p.x() - dx;
-            const int top = y() + p.y() - dy;
-            dx = p.x();
-            dy = p.y();
+            const int left = x() + p.x() - lastDragPos.x();
+            const int top = y() + p.y() - lastDragPos.y();
+            lastDragPos = p;
             move(left, top);
             rest_.moveTo(left, top);
         }

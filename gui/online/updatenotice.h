@@ -13,34 +13,35 @@ class QTimer;
 // when its text is clicked. It never takes the focus, has no taskbar entry,
 // closes itself about 11 seconds after it was created and is only hidden
 // when it closes. At most one is created per run.
-class TNewVer : public QWidget {
+class UpdateNotice : public QWidget {
     Q_OBJECT
 public:
     // productName and version: "Click to download <name> <version>";
     // latestVersionUrl: the answer's download address, opened by the link.
-    TNewVer(const QString& productName, const QString& version, const QString& latestVersionUrl,
-            QWidget* mainWindow = nullptr);
+    UpdateNotice(const QString& productName, const QString& version, const QString& latestVersionUrl,
+                 QWidget* mainWindow = nullptr);
 
-    QFrame* Panel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QToolButton* Button1 = nullptr;
-    QTimer* TimerStart = nullptr;
-    QTimer* TimerClose = nullptr;
-    QTimer* TimerLink = nullptr;
+    QFrame* frame = nullptr;             // Panel1: the raised border, all of the window
+    QLabel* logo = nullptr;              // Image1
+    QWidget* textPanel = nullptr;        // Panel2: the heading, with the link over its lower part
+    QLabel* heading = nullptr;           // Label1: "UPDATE AVAILABLE"
+    QLabel* downloadLink = nullptr;      // Label2: "Click to download <name> <version>"
+    QWidget* closePanel = nullptr;       // Panel3
+    QToolButton* closeButton = nullptr;  // Button1
+    QTimer* showTimer = nullptr;         // TimerStart: shows the window on its first tick
+    QTimer* closeTimer = nullptr;        // TimerClose: counts the seconds down to closing
+    QTimer* linkColourTimer = nullptr;   // TimerLink: colours the link under the mouse
 
+    // A drag with the mouse moves the window; lastDragPos is the mouse's
+    // last global position in it.
     bool dragging = false;
-    int dx = 0;
-    int dy = 0;
+    QPoint lastDragPos;  // dx, dy
 
-    void TimerStartTimer();
-    void TimerCloseTimer();
-    void TimerLinkTimer();
-    void Label2Click();
-    void Button1Click();
+    void appear();                // TimerStartTimer
+    void countDownToClose();      // TimerCloseTimer
+    void colourLinkUnderMouse();  // TimerLinkTimer
+    void openDownload();          // Label2Click
+    void dismiss();               // Button1Click
 
     // Seconds left until the notice closes itself; counts down from the start.
     qint64 closeCountdown() const { return closeCountdown_; }
@@ -54,7 +55,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    // Puts the window in the top-right corner and fills in its picture and
+    // texts.
+    void placeAndFill();  // FormCreate
     void fitLink();
     void animate(bool show);
 

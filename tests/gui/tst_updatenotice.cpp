@@ -65,8 +65,9 @@ class TestUpdateNotice : public QObject {
     QSettings store() const { return QSettings(QStringLiteral("TORVANE"), Md5Hex(names.appTitle)); }
 
     // A notice as the checker timer makes it, for the version and address given.
-    TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) const {
-        return new TNewVer(names.productName, version, url, mainWindow);
+    UpdateNotice* makeNotice(const QString& version, const QString& url,
+                             QWidget* mainWindow = nullptr) const {
+        return new UpdateNotice(names.productName, version, url, mainWindow);
     }
 
 private slots:
@@ -117,10 +118,10 @@ private slots:
         QVERIFY(part<QAction>(form, "UpdateNotifications1")->isChecked());
         QVERIFY(!part<QTimer>(form, "TimerChecker")->isActive());
         QCOMPARE(requestCount(), 1);
-        TNewVer* first = ticker->notice();
+        UpdateNotice* first = ticker->notice();
         form.TimerCheckerTimer();  // a late tick changes nothing
         QCOMPARE(ticker->notice(), first);
-        QCOMPARE(ticker->notice()->Label2->text(), "Click to download " + names.productName + " 9.9");
+        QCOMPARE(ticker->notice()->downloadLink->text(), "Click to download " + names.productName + " 9.9");
     }
 
     void importantNoticeComesFirst() {
@@ -222,7 +223,7 @@ private slots:
     }
 
     void placedInTheTopRightCorner() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(w->pos(), QPoint(screen.x() + screen.width() - 325, screen.y() + 5));
         QCOMPARE(w->size(), QSize(320, 68));
@@ -241,15 +242,15 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", "", &form));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", "", &form));
         QTRY_VERIFY(w->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), &form);
     }
 
     void linkTextWithoutLanguage() {
-        std::unique_ptr<TNewVer> w(makeNotice("", ""));
-        QCOMPARE(w->Label1->text(), QStringLiteral("UPDATE AVAILABLE"));
-        QCOMPARE(w->Label2->text(), "Click to download " + names.productName + " ");
+        std::unique_ptr<UpdateNotice> w(makeNotice("", ""));
+        QCOMPARE(w->heading->text(), QStringLiteral("UPDATE AVAILABLE"));
+        QCOMPARE(w->downloadLink->text(), "Click to download " + names.productName + " ");
     }
 
     void textsFitInEveryLanguage_data() {
@@ -261,50 +262,50 @@ private slots:
     void textsFitInEveryLanguage() {
         QFETCH(QString, file);
         if (!file.isEmpty()) LoadLanguageIn(kShipped, file, 1033);
-        std::unique_ptr<TNewVer> w(makeNotice("10.12", ""));
-        const QFontMetrics m1(w->Label1->font());
-        QVERIFY2(m1.horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
-                 qPrintable(w->Label1->text()));
-        QVERIFY(m1.height() <= w->Label1->height() + 2);
+        std::unique_ptr<UpdateNotice> w(makeNotice("10.12", ""));
+        const QFontMetrics m1(w->heading->font());
+        QVERIFY2(m1.horizontalAdvance(w->heading->text()) <= w->heading->width(),
+                 qPrintable(w->heading->text()));
+        QVERIFY(m1.height() <= w->heading->height() + 2);
         // The link reads on one line, as in English, never wrapping
         // between its words.
-        const QFontMetrics m2(w->Label2->font());
-        QVERIFY2(!w->Label2->wordWrap(), qPrintable(w->Label2->text()));
-        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(),
-                 qPrintable(w->Label2->text()));
-        QVERIFY(m2.height() <= w->Label2->height());
-        QVERIFY(w->Label2->font().pixelSize() >= 11);
+        const QFontMetrics m2(w->downloadLink->font());
+        QVERIFY2(!w->downloadLink->wordWrap(), qPrintable(w->downloadLink->text()));
+        QVERIFY2(m2.horizontalAdvance(w->downloadLink->text()) <= w->downloadLink->width(),
+                 qPrintable(w->downloadLink->text()));
+        QVERIFY(m2.height() <= w->downloadLink->height());
+        QVERIFY(w->downloadLink->font().pixelSize() >= 11);
     }
 
     void longVersionStaysWhole() {
         // The longest version an answer may carry wraps, whole, in the label.
-        std::unique_ptr<TNewVer> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
-        const QFontMetrics m(w->Label2->font());
-        const QRect need = m.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
-                                          Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
-        QVERIFY(need.height() <= w->Label2->height());
-        QVERIFY(need.width() <= w->Label2->width());
+        std::unique_ptr<UpdateNotice> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
+        const QFontMetrics m(w->downloadLink->font());
+        const QRect need = m.boundingRect(QRect(0, 0, w->downloadLink->width(), 1000),
+                                          Qt::TextWordWrap | Qt::AlignCenter, w->downloadLink->text());
+        QVERIFY(need.height() <= w->downloadLink->height());
+        QVERIFY(need.width() <= w->downloadLink->width());
     }
 
     void dragging_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("button");
         QTest::addColumn<bool>("moves");
-        for (const char* c : {"NewVer", "Panel1", "Image1", "Label1", "Panel3"}) {
+        for (const char* c : {"updateNotice", "frame", "logo", "heading", "closePanel"}) {
             QTest::addRow("%s left", c) << c << int(Qt::LeftButton) << true;
             QTest::addRow("%s middle", c) << c << int(Qt::MiddleButton) << true;
             QTest::addRow("%s right", c) << c << int(Qt::RightButton) << false;
         }
-        QTest::newRow("link") << "Label2" << int(Qt::LeftButton) << false;
-        QTest::newRow("beside the link") << "Panel2" << int(Qt::LeftButton) << false;
-        QTest::newRow("close button") << "Button1" << int(Qt::MiddleButton) << false;
+        QTest::newRow("link") << "downloadLink" << int(Qt::LeftButton) << false;
+        QTest::newRow("beside the link") << "textPanel" << int(Qt::LeftButton) << false;
+        QTest::newRow("close button") << "closeButton" << int(Qt::MiddleButton) << false;
     }
     void dragging() {
         QFETCH(QString, control);
         QFETCH(int, button);
         QFETCH(bool, moves);
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", "https://www.torvane.com/dl/"));
-        w->TimerStart->stop();
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", "https://www.torvane.com/dl/"));
+        w->showTimer->stop();
         w->show();
         QWidget* target = control == w->objectName() ? w.get() : w->findChild<QWidget*>(control);
         QVERIFY(target);
@@ -338,47 +339,48 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(bool, shellSucceeds);
         io.openUrlResult = shellSucceeds;
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", url));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", url));
         QTRY_VERIFY(w->isVisible());
-        sendMouse(w->Label2, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
-        sendMouse(w->Label2, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
+        sendMouse(w->downloadLink, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
+        sendMouse(w->downloadLink, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), opened);
         QVERIFY(!w->isVisible());
     }
 
     void closeButtonHides() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         QTRY_VERIFY(w->isVisible());
-        w->Button1->click();
+        w->closeButton->click();
         QVERIFY(!w->isVisible());
         QVERIFY(io.openedUrls.isEmpty());
     }
 
     void closesItselfOnTheEleventhTick() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
-        QCOMPARE(w->TimerClose->interval(), 1000);
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
+        QCOMPARE(w->closeTimer->interval(), 1000);
         QTRY_VERIFY(w->isVisible());
-        w->TimerClose->stop();
-        for (int tick = 1; tick <= 10; ++tick) w->TimerCloseTimer();
+        w->closeTimer->stop();
+        for (int tick = 1; tick <= 10; ++tick) w->countDownToClose();
         QVERIFY(w->isVisible());
-        w->TimerCloseTimer();
+        w->countDownToClose();
         QVERIFY(w->isVisible());  // shrinking out of view first
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(w->closeCountdown(), 0);
     }
 
     void linkColourFollowsTheMouse() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         QTRY_VERIFY(w->isVisible());
         QTRY_COMPARE(w->size(), QSize(320, 68));
-        QCursor::setPos(w->Label2->mapToGlobal(w->Label2->rect().center()));
-        w->TimerLinkTimer();
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+        QCursor::setPos(w->downloadLink->mapToGlobal(w->downloadLink->rect().center()));
+        w->colourLinkUnderMouse();
+        QCOMPARE(w->downloadLink->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::Highlight));
-        QCursor::setPos(w->Label2->mapToGlobal(QPoint(w->Label2->width(), 0)));  // right edge is outside
-        w->TimerLinkTimer();
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+        QCursor::setPos(
+            w->downloadLink->mapToGlobal(QPoint(w->downloadLink->width(), 0)));  // right edge is outside
+        w->colourLinkUnderMouse();
+        QCOMPARE(w->downloadLink->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::WindowText));
     }
 
@@ -391,12 +393,12 @@ private slots:
                                     QStringLiteral("Spanish"), QStringLiteral("Turkish")}) {
             ResetLanguage();
             if (!lang.isEmpty()) LoadLanguageIn(kShipped, lang + ".lang.txt", 1033);
-            std::unique_ptr<TNewVer> w(makeNotice("9.9", ""));
+            std::unique_ptr<UpdateNotice> w(makeNotice("9.9", ""));
             QTRY_VERIFY(w->isVisible());
             QTRY_COMPARE(w->size(), QSize(320, 68));
             const QString dpi = QString::number(qRound(96 * w->devicePixelRatioF()));
-            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" +
-                           dpi + ".png");
+            w->grab().save(dir + "/update-notice-" + (lang.isEmpty() ? QStringLiteral("English") : lang) +
+                           "-" + dpi + ".png");
         }
     }
 };
