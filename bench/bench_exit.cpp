@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/online/checkertimer.h"
+#include "gui/online/updatecheckticker.h"
 #include "support/hanginglookup.h"
 #include "support/listener.h"
 #include "support/startedform.h"
@@ -43,7 +43,8 @@ int child(int argc, char* argv[]) {
     StartedForm form;
     form.show();
     QTimer::singleShot(2500, &form, [&form] {
-        const bool waiting = CheckStarted && !CheckDone.load(std::memory_order_acquire);
+        const UpdateCheckTicker* ticker = form.findChild<UpdateCheckTicker*>();
+        const bool waiting = ticker && ticker->started() && ticker->check() && !ticker->check()->done();
         std::printf("%.3f %d\n", nowMs(), waiting ? 1 : 0);
         std::fflush(stdout);
         form.close();

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 #include "gui/platform/userio.h"
 
 int main(int argc, char* argv[]) {

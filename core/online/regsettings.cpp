@@ -2,8 +2,6 @@
 
 #include <QSettings>
 
-std::unique_ptr<RegIniFile> RegSettings;
-
 RegIniFile::RegIniFile(const QString& key)
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QStringLiteral("TORVANE"), key)) {

@@ -32,7 +32,6 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
-// The store of the update check: created by the checker at the start of its
-// run, used by the main window only after the check has finished, open until
-// the program ends.
-extern std::unique_ptr<RegIniFile> RegSettings;
+// No program-wide store: the update check opens its own at the start of its
+// run and keeps it (UpdateCheck::store()), so only the worker touches it until
+// the check is done, and the program writes to it through the check after.

@@ -31,7 +31,6 @@
 #include "core/engine/fewestbound.h"
 #include "core/engine/listing.h"
 #include "core/i18n/catalogue.h"
-#include "core/online/checker.h"
 #include "core/platform/files.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
@@ -45,8 +44,8 @@
 #include "gui/mainwindow/busybar.h"
 #include "gui/mainwindow/textfit.h"
 #include "gui/objectname.h"
-#include "gui/online/checkertimer.h"
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
+#include "gui/online/updatecheckticker.h"
 #include "gui/planning/griddelegate.h"
 #include "gui/planning/resultsdelegate.h"
 #include "gui/platform/userio.h"
@@ -184,7 +183,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
 
 MainWindow::~MainWindow() {
     calculation_->abandon();
-    StopUpdateCheck(1000);
+    updateCheck_->stop(1000);
 }
 
 // Sample Values and Calculate.
@@ -858,7 +857,7 @@ void MainWindow::chooseLanguage() {
     window->exec();
 }
 void MainWindow::sendFeedback() {
-    showFeedbackForm(context_.names(), this);
+    showFeedbackWindow(context_.names(), this);
 }
 void MainWindow::showAbout() {
     showAboutBox(context_.names(), this);
@@ -887,7 +886,7 @@ void MainWindow::fewestContainersToggled() {
 void MainWindow::updateNotificationsClicked() {
     const bool on = !updateNotificationsAction->isChecked();
     updateNotificationsAction->setChecked(on);
-    WriteShowUpdate(on);
+    updateCheck_->storeNotificationsOn(on);
 }
 void MainWindow::updateCheckTick() {
     updateCheck_->tick();
@@ -963,7 +962,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // with it.
     calculation_->abandon();
     // A waiting update check never holds the exit up.
-    StopUpdateCheck(1000);
+    updateCheck_->stop(1000);
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "core/config.h"
-#include "core/online/checker.h"
 #include "core/online/clientinfo.h"
 #include "core/online/regsettings.h"
+#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "hanginglookup.h"
 #include "testcert.h"
@@ -61,8 +61,11 @@ class TestChecker : public QObject {
     bool closeNotices = true;
     std::function<void()> pendingClose;
 
-    CheckerSetup setup(const QString& host = QString(), int timeoutMs = 2000) {
-        CheckerSetup s;
+    // The check of the last start: its findings and its store.
+    std::unique_ptr<UpdateCheck> checker;
+
+    UpdateCheckSetup setup(const QString& host = QString(), int timeoutMs = 2000) {
+        UpdateCheckSetup s;
         s.appTitle = kTitle;
         s.shortVersion = ownVersion;
         s.host = host.isEmpty() ? server.host() : host;
@@ -85,17 +88,18 @@ class TestChecker : public QObject {
         return s;
     }
 
-    // One program start: a fresh hand-over, the worker run to its end.
-    void runCheck(const CheckerSetup& s) {
-        ResetCheckHandOver();
-        TChecker checker(s);
-        checker.start();
-        QTRY_VERIFY_WITH_TIMEOUT(CheckDone.load(std::memory_order_acquire), 15000);
-        QVERIFY(checker.wait(15000));
+    // One program start: a fresh check, its worker run to its end.
+    void runCheck(const UpdateCheckSetup& s) {
+        checker = std::make_unique<UpdateCheck>(s);
+        checker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(checker->done(), 15000);
+        QVERIFY(checker->wait(15000));
     }
+    // What the last start found.
+    const UpdateFindings& found() const { return checker->findings(); }
 
-    static QString stored(const QString& name) {
-        return RegSettings->readString("Settings", name, "<missing>");
+    QString stored(const QString& name) const {
+        return checker->store()->readString("Settings", name, "<missing>");
     }
     static QSettings store() { return QSettings(QStringLiteral("TORVANE"), Md5Hex(kTitle)); }
 
@@ -126,23 +130,25 @@ private slots:
     }
 
     void checkMessages() {
-        ClearCheckMessages();
-        AddCheckMessage(QStringLiteral(" \t\r\n "));
-        QVERIFY(!CheckFailed);
-        QCOMPARE(CheckMessages, QString());
-        AddCheckMessage(QStringLiteral("A"));
-        AddCheckMessage(QStringLiteral(" B"));
-        QVERIFY(CheckFailed);
-        QCOMPARE(CheckMessages, QStringLiteral("A\r\r B"));
-        ClearCheckMessages();
-        QVERIFY(!CheckFailed);
+        UpdateFindings f;
+        f.clearMessages();
+        f.addMessage(QStringLiteral(" \t\r\n "));
+        QVERIFY(!f.failed);
+        QCOMPARE(f.messages, QString());
+        f.addMessage(QStringLiteral("A"));
+        f.addMessage(QStringLiteral(" B"));
+        QVERIFY(f.failed);
+        QCOMPARE(f.messages, QStringLiteral("A\r\r B"));
+        f.clearMessages();
+        QVERIFY(!f.failed);
     }
 
     void storeLivesInTheUsersConfiguration() {
         runCheck(setup());
-        QVERIFY(RegSettings->fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/TORVANE/"));
-        QVERIFY(RegSettings->fileName().contains(Md5Hex(kTitle)));
-        QVERIFY(RegSettings->isUsable());
+        QVERIFY(
+            checker->store()->fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/TORVANE/"));
+        QVERIFY(checker->store()->fileName().contains(Md5Hex(kTitle)));
+        QVERIFY(checker->store()->isUsable());
     }
 
     void firstStartSendsTheRequestAndStoresTheAnswer() {
@@ -158,11 +164,11 @@ private slots:
         QCOMPARE(r[5], "guid=" + ReadMachineGuid());
         QCOMPARE(r[6], QStringLiteral("howmany=1"));
 
-        QVERIFY(!CheckFailed);
-        QVERIFY(UpdateAvailable);
-        QCOMPARE(LatestVersion, QStringLiteral("1.6"));
-        QCOMPARE(LatestVersionURL, QStringLiteral("https://www.torvane.com/dl/"));
-        QCOMPARE(ShowUpdateSetting, 1);
+        QVERIFY(!found().failed);
+        QVERIFY(found().updateAvailable);
+        QCOMPARE(found().latestVersion, QStringLiteral("1.6"));
+        QCOMPARE(found().latestVersionUrl, QStringLiteral("https://www.torvane.com/dl/"));
+        QCOMPARE(found().showUpdate, 1);
         QCOMPARE(stored("HowMany"), QStringLiteral("1"));
         QCOMPARE(stored("InstalledVersion"), QStringLiteral("1.5"));
         QCOMPARE(stored("LastUpdateCheck"), today);
@@ -178,7 +184,7 @@ private slots:
             QCOMPARE(stored("HowMany"), QString::number(start));
             // The fifth answer raises no notice; the sixth start asks nothing.
             QCOMPARE(service.count(), std::min(start, 5));
-            QCOMPARE(UpdateAvailable, start <= 4);
+            QCOMPARE(found().updateAvailable, start <= 4);
             QCOMPARE(stored("LastUpdateCheckCount"), QString::number(std::min(start, 5)));
         }
         QCOMPARE(service.last().last(), QStringLiteral("howmany=5"));
@@ -187,7 +193,7 @@ private slots:
         runCheck(setup());
         QCOMPARE(service.count(), 6);
         QCOMPARE(service.last().last(), QStringLiteral("howmany=7"));
-        QVERIFY(UpdateAvailable);
+        QVERIFY(found().updateAvailable);
         QCOMPARE(stored("LastUpdateCheck"), today);
         QCOMPARE(stored("LastUpdateCheckCount"), QStringLiteral("1"));
     }
@@ -230,8 +236,8 @@ private slots:
         store().sync();
         runCheck(setup());
         QCOMPARE(service.count(), requests);
-        QCOMPARE(ShowUpdateSetting, setting);
-        QCOMPARE(UpdateAvailable, notice);
+        QCOMPARE(found().showUpdate, setting);
+        QCOMPARE(found().updateAvailable, notice);
         // Written on every start, asked or not.
         QCOMPARE(stored("HowMany"), QStringLiteral("1"));
         QCOMPARE(stored("InstalledVersion"), QStringLiteral("1.5"));
@@ -239,10 +245,10 @@ private slots:
 
     void writeShowUpdate() {
         runCheck(setup());
-        WriteShowUpdate(false);
+        checker->writeShowUpdate(false);
         QCOMPARE(store().value("Settings/ShowUpdate").toString(), QStringLiteral("0"));
-        QCOMPARE(ShowUpdateSetting, 1);  // takes effect at the next start
-        WriteShowUpdate(true);
+        QCOMPARE(found().showUpdate, 1);  // takes effect at the next start
+        checker->writeShowUpdate(true);
         QCOMPARE(store().value("Settings/ShowUpdate").toString(), QStringLiteral("1"));
     }
 
@@ -252,13 +258,13 @@ private slots:
         store().setValue("Settings/HowMany", "-7");
         store().sync();
         runCheck(setup());
-        QCOMPARE(LatestVersionURL, QString());
+        QCOMPARE(found().latestVersionUrl, QString());
         QCOMPARE(stored("HowMany"), QStringLiteral("1"));
         // A readable stored address is the starting value.
         store().setValue("Settings/CurrentURL", ScrambleText("https://x.example/", kRegSettingsSeed));
         store().sync();
         runCheck(setup());
-        QCOMPARE(LatestVersionURL, QStringLiteral("https://x.example/"));
+        QCOMPARE(found().latestVersionUrl, QStringLiteral("https://x.example/"));
     }
 
     void noticeDecision_data() {
@@ -276,9 +282,9 @@ private slots:
         QFETCH(bool, notice);
         service.answer(answerFor(version));
         runCheck(setup());
-        QVERIFY(!CheckFailed);
-        QCOMPARE(UpdateAvailable, notice);
-        QCOMPARE(LatestVersion, version);
+        QVERIFY(!found().failed);
+        QCOMPARE(found().updateAvailable, notice);
+        QCOMPARE(found().latestVersion, version);
         QCOMPARE(stored("CurrentVersion"), version);
     }
 
@@ -301,8 +307,8 @@ private slots:
         store().sync();
         service.answer(body, status);
         runCheck(setup());
-        QVERIFY(CheckFailed);
-        QVERIFY(!UpdateAvailable);
+        QVERIFY(found().failed);
+        QVERIFY(!found().updateAvailable);
         QCOMPARE(stored("CurrentVersion"), QStringLiteral("1.0"));
         QCOMPARE(stored("LastUpdateCheck"), QStringLiteral("<missing>"));
         QCOMPARE(stored("CurrentURL"), QStringLiteral("<missing>"));
@@ -314,12 +320,12 @@ private slots:
     void missingTagsStoreEmptyValues() {
         service.answer(QStringLiteral("1.6\r\nhttps://x/\r\n\r\n<result>1</result>\r\n"));
         runCheck(setup());
-        QVERIFY(!CheckFailed);
-        QCOMPARE(LatestVersion, QString());
-        QCOMPARE(LatestVersionURL, QString());
+        QVERIFY(!found().failed);
+        QCOMPARE(found().latestVersion, QString());
+        QCOMPARE(found().latestVersionUrl, QString());
         QCOMPARE(stored("CurrentVersion"), QString());
         QCOMPARE(stored("CurrentURL"), QString());
-        QVERIFY(!UpdateAvailable);
+        QVERIFY(!found().updateAvailable);
     }
 
     void importantNotice_data() {
@@ -348,34 +354,32 @@ private slots:
             notices.clear();
             pendingClose = nullptr;
             today = QStringLiteral("day %1").arg(round);  // keep clear of the daily limit
-            ResetCheckHandOver();
-            TChecker checker(setup());
-            checker.start();
+            UpdateCheck check(setup());
+            check.start();
             QTRY_VERIFY_WITH_TIMEOUT(pendingClose != nullptr, 10000);
-            // The update decision and CheckDone wait for the user.
-            QVERIFY(!CheckDone.load(std::memory_order_acquire));
-            QVERIFY(!UpdateAvailable);
+            // The update decision and done wait for the user.
+            QVERIFY(!check.done());
+            QVERIFY(!check.findings().updateAvailable);
             if (round % 2 == 0)
                 QMetaObject::invokeMethod(
                     this, [this] { pendingClose(); }, Qt::QueuedConnection);
             else
                 pendingClose();
-            QTRY_VERIFY_WITH_TIMEOUT(CheckDone.load(std::memory_order_acquire), 10000);
-            QVERIFY(UpdateAvailable);
-            QVERIFY(checker.wait(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(check.done(), 10000);
+            QVERIFY(check.findings().updateAvailable);
+            QVERIFY(check.wait(10000));
         }
     }
 
     void cancelEndsAPendingNotice() {
         service.answer(answerFor("1.6", "u", "Heads up"));
         closeNotices = false;
-        ResetCheckHandOver();
-        TChecker checker(setup());
-        checker.start();
+        UpdateCheck check(setup());
+        check.start();
         QTRY_VERIFY_WITH_TIMEOUT(pendingClose != nullptr, 10000);
-        checker.cancel();
-        QVERIFY(checker.wait(10000));
-        QVERIFY(CheckDone.load(std::memory_order_acquire));
+        check.cancel();
+        QVERIFY(check.wait(10000));
+        QVERIFY(check.done());
     }
 
     void cancelEndsAWaitingRequest() {
@@ -391,15 +395,14 @@ private slots:
             });
         });
         QVERIFY(silent.start() > 0);
-        ResetCheckHandOver();
-        TChecker checker(setup(silent.host(), 60000));
-        checker.start();
+        UpdateCheck check(setup(silent.host(), 60000));
+        check.start();
         QTRY_VERIFY_WITH_TIMEOUT(arrived.load(), 10000);
-        checker.cancel();
-        QVERIFY(checker.wait(10000));
-        QVERIFY(CheckDone.load(std::memory_order_acquire));
-        QVERIFY(CheckMessages.contains(QLatin1String("Request cancelled")));
-        QVERIFY(!UpdateAvailable);
+        check.cancel();
+        QVERIFY(check.wait(10000));
+        QVERIFY(check.done());
+        QVERIFY(check.findings().messages.contains(QLatin1String("Request cancelled")));
+        QVERIFY(!check.findings().updateAvailable);
     }
 
     void noticeExcerpt_data() {
@@ -442,12 +445,12 @@ private slots:
         QFETCH(QString, important);
         service.answer(answerFor("1.6", "https://www.torvane.com/dl/", important));
         runCheck(setup());
-        QVERIFY(!CheckFailed);
+        QVERIFY(!found().failed);
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices[0].size() <= kMaxNoticeChars + 1);
         QVERIFY(notices[0].endsWith(QChar(0x2026)));
         QVERIFY(important.startsWith(notices[0].chopped(1)));
-        QVERIFY(UpdateAvailable);
+        QVERIFY(found().updateAvailable);
     }
 
     void oversizedValuesAreNoAnswer_data() {
@@ -472,17 +475,17 @@ private slots:
         store().sync();
         service.answer(answerFor(version, url, QStringLiteral("Heads up")));
         runCheck(setup());
-        QCOMPARE(CheckFailed, !taken);
+        QCOMPARE(found().failed, !taken);
         if (taken) {
             QCOMPARE(stored("CurrentVersion"), version);
-            QCOMPARE(LatestVersionURL, url);
+            QCOMPARE(found().latestVersionUrl, url);
             QCOMPARE(notices.size(), 1);
             return;
         }
-        QVERIFY(CheckMessages.contains(QLatin1String("INVALIDSERVERRESPONSE")));
-        QVERIFY(!UpdateAvailable);
-        QCOMPARE(LatestVersion, QString());
-        QCOMPARE(LatestVersionURL, QString());
+        QVERIFY(found().messages.contains(QLatin1String("INVALIDSERVERRESPONSE")));
+        QVERIFY(!found().updateAvailable);
+        QCOMPARE(found().latestVersion, QString());
+        QCOMPARE(found().latestVersionUrl, QString());
         QCOMPARE(stored("CurrentVersion"), QStringLiteral("1.0"));
         QCOMPARE(stored("CurrentURL"), QStringLiteral("<missing>"));
         QCOMPARE(stored("LastUpdateCheck"), QStringLiteral("<missing>"));
@@ -515,10 +518,10 @@ private slots:
         QFETCH(bool, taken);
         service.answer(answerFor("1.6", url));
         runCheck(setup());
-        QVERIFY(!CheckFailed);
-        QVERIFY(UpdateAvailable);
+        QVERIFY(!found().failed);
+        QVERIFY(found().updateAvailable);
         const QString kept = taken ? url : QString();
-        QCOMPARE(LatestVersionURL, kept);
+        QCOMPARE(found().latestVersionUrl, kept);
         QCOMPARE(stored("CurrentURL"), ScrambleText(kept, kRegSettingsSeed));
     }
 
@@ -527,19 +530,18 @@ private slots:
         // not wait for it once cancelled.
         HangingLookup& lookup = HangingLookup::instance();
         lookup.arm();
-        ResetCheckHandOver();
         {
-            TChecker checker(setup(QString::fromLatin1(kHangingHost), 60000));
+            checker = std::make_unique<UpdateCheck>(setup(QString::fromLatin1(kHangingHost), 60000));
             // A failing check ends here too, not in a worker waiting forever.
             const auto release = qScopeGuard([&lookup] { lookup.release(); });
-            checker.start();
+            checker->start();
             QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 10000);
-            checker.cancel();
-            QVERIFY(checker.wait(10000));
+            checker->cancel();
+            QVERIFY(checker->wait(10000));
             QVERIFY(lookup.hanging() > 0);
         }
-        QVERIFY(CheckDone.load(std::memory_order_acquire));
-        QVERIFY(CheckMessages.contains(QLatin1String("Request cancelled")));
+        QVERIFY(checker->done());
+        QVERIFY(found().messages.contains(QLatin1String("Request cancelled")));
         QTRY_COMPARE(lookup.hanging(), 0);
     }
 
@@ -558,28 +560,28 @@ private slots:
         runCheck(setup(tls.host()));
         qunsetenv("LOADRIX_CA_BUNDLE");
         QCOMPARE(hits, 1);
-        QVERIFY(!CheckFailed);
-        QCOMPARE(LatestVersion, QStringLiteral("1.7"));
+        QVERIFY(!found().failed);
+        QCOMPARE(found().latestVersion, QStringLiteral("1.7"));
         // An answer over HTTPS may point anywhere on the web.
-        QCOMPARE(LatestVersionURL, QStringLiteral("https://mirror.example/loadrix.deb"));
-        QVERIFY(UpdateAvailable);
+        QCOMPARE(found().latestVersionUrl, QStringLiteral("https://mirror.example/loadrix.deb"));
+        QVERIFY(found().updateAvailable);
     }
 
     void plainHttpAnswerIsUsedWhenHttpsFails() {
         // The service speaks plain HTTP only: the HTTPS attempt fails, its
         // message is cleared by the answer over HTTP.
         runCheck(setup());
-        QVERIFY(!CheckFailed);
-        QCOMPARE(CheckMessages, QString());
-        QVERIFY(UpdateAvailable);
+        QVERIFY(!found().failed);
+        QCOMPARE(found().messages, QString());
+        QVERIFY(found().updateAvailable);
     }
 
     void bothTransportsFail() {
         runCheck(setup(QStringLiteral("127.0.0.1:%1").arg(closedPort()), 500));
-        QVERIFY(CheckFailed);
-        QVERIFY(CheckMessages.startsWith(QLatin1String("HTTPS Response:\r")));
-        QVERIFY(CheckMessages.contains(QLatin1String("\r\rHTTP Response:\r")));
-        QVERIFY(!UpdateAvailable);
+        QVERIFY(found().failed);
+        QVERIFY(found().messages.startsWith(QLatin1String("HTTPS Response:\r")));
+        QVERIFY(found().messages.contains(QLatin1String("\r\rHTTP Response:\r")));
+        QVERIFY(!found().updateAvailable);
         QCOMPARE(stored("LastUpdateCheck"), QStringLiteral("<missing>"));
     }
 };

@@ -19,7 +19,7 @@
 #include "core/platform/files.h"
 #include "core/startup.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 #include "support/formparts.h"
 #include "support/programnames.h"
 #include "support/recordinguserio.h"
@@ -100,11 +100,11 @@ class TestFeedback : public QObject {
     QTemporaryDir dir;
     Received plainRx, tlsRx;
     std::unique_ptr<TestServer> plain, tls;
-    QPointer<TFeedbackForm> form;
+    QPointer<FeedbackWindow> form;
     ProgramNames names;  // as start-up gives them, with version 1.0
 
-    TFeedbackForm* openForm() {
-        form = new TFeedbackForm(names);
+    FeedbackWindow* openForm() {
+        form = new FeedbackWindow(names);
         form->show();
         return form;
     }
@@ -112,8 +112,8 @@ class TestFeedback : public QObject {
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     void rate(const QString& rating) {
         for (const QString& r : rating.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (r == QLatin1String("like")) QTest::mouseClick(form->Image1, Qt::LeftButton);
-            if (r == QLatin1String("dislike")) QTest::mouseClick(form->Panel5, Qt::LeftButton);
+            if (r == QLatin1String("like")) QTest::mouseClick(form->likePicture, Qt::LeftButton);
+            if (r == QLatin1String("dislike")) QTest::mouseClick(form->dislikePanel, Qt::LeftButton);
         }
     }
 
@@ -230,9 +230,9 @@ private slots:
         if (!language.isEmpty()) LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), language, 0);
         openForm();
         rate(rating);
-        form->Memo1->setPlainText(memo);
-        form->Edit1->setText(address);
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        form->messageEdit->setPlainText(memo);
+        form->emailEdit->setText(address);
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
 
         QStringList expected{QStringLiteral("cmd=feedback"), QStringLiteral("appname=") + names.appTitle,
                              QStringLiteral("version=1.0"), QStringLiteral("feedback=") + feedback};
@@ -266,38 +266,38 @@ private slots:
         QFETCH(QString, memo);
         QFETCH(QString, address);
         openForm();
-        QTest::mouseClick(form->Panel4, Qt::LeftButton);
-        form->Memo1->setPlainText(memo);
-        form->Edit1->setText(address);
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->likePanel, Qt::LeftButton);
+        form->messageEdit->setPlainText(memo);
+        form->emailEdit->setText(address);
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(io.beeps, 1);
         QVERIFY(io.messages.isEmpty());
         QVERIFY(plainRx.takePosts().isEmpty());
         flushDeletes();
         QVERIFY(!form.isNull());
-        QCOMPARE(form->Memo1->toPlainText(), memo);
+        QCOMPARE(form->messageEdit->toPlainText(), memo);
     }
 
     void invalidAddressStopsWithBox() {
         openForm();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->Memo1->setPlainText(QStringLiteral("Hello"));
-        form->Edit1->setText(QStringLiteral(" me@example "));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("Hello"));
+        form->emailEdit->setText(QStringLiteral(" me@example "));
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].caption, QStringLiteral("Failure"));
         QCOMPARE(io.messages[0].text, QStringLiteral("Invalid e-mail address!"));
         QCOMPARE(io.messages[0].icon, plat::MsgIcon::Error);
         QVERIFY(plainRx.takePosts().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), form->Edit1);
-        QCOMPARE(form->Edit1->text(), QStringLiteral(" me@example "));
+        QCOMPARE(QApplication::focusWidget(), form->emailEdit);
+        QCOMPARE(form->emailEdit->text(), QStringLiteral(" me@example "));
     }
 
     void postsOverHttpsFirst() {
         useHost(tls->host());
         openForm();
-        form->Memo1->setPlainText(QStringLiteral("Über TLS"));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("Über TLS"));
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         {
             const std::lock_guard<std::mutex> lock(tlsRx.mutex);
             QCOMPARE(tlsRx.posts.size(), 1);
@@ -313,8 +313,8 @@ private slots:
         tlsRx.reset("Denied");
         useHost(tls->host());
         openForm();
-        form->Memo1->setPlainText(QStringLiteral("x"));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("x"));
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(tlsRx.takePosts().size(), 1);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, kFailureText);
@@ -374,10 +374,10 @@ private slots:
         QFETCH(bool, success);
         plainRx.reset(answer.toStdString(), status);
         openForm();
-        QTest::mouseClick(form->Panel5, Qt::LeftButton);
-        form->Memo1->setPlainText(QStringLiteral("Text"));
-        form->Edit1->setText(QStringLiteral("me@example.org"));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->dislikePanel, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("Text"));
+        form->emailEdit->setText(QStringLiteral("me@example.org"));
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(plainRx.takePosts().size(), 1);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].caption, success ? QStringLiteral("Success") : QStringLiteral("Failure"));
@@ -402,10 +402,10 @@ private slots:
         useHost(silent ? listener.host() : QStringLiteral("127.0.0.1:%1").arg(closedPort()));
         LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), QStringLiteral("French.lang.txt"), 0);
         openForm();
-        QTest::mouseClick(form->Panel4, Qt::LeftButton);
-        form->Memo1->setPlainText(QStringLiteral("Bonjour\nà tous"));
-        form->Edit1->setText(QStringLiteral("moi@example.fr"));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->likePanel, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("Bonjour\nà tous"));
+        form->emailEdit->setText(QStringLiteral("moi@example.fr"));
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].caption, QStringLiteral("Échec"));
         QCOMPARE(io.messages[0].text,
@@ -414,14 +414,14 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
         flushDeletes();
         QVERIFY(!form.isNull());
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Bonjour\nà tous"));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("moi@example.fr"));
-        QVERIFY(form->Panel4->isSelected());
-        QVERIFY(!form->Panel5->isSelected());
+        QCOMPARE(form->messageEdit->toPlainText(), QStringLiteral("Bonjour\nà tous"));
+        QCOMPARE(form->emailEdit->text(), QStringLiteral("moi@example.fr"));
+        QVERIFY(form->likePanel->isSelected());
+        QVERIFY(!form->dislikePanel->isSelected());
 
         // The same window tries again once the service is back.
         useHost(plain->host());
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         QCOMPARE(plainRx.takePosts().size(), 1);
         QCOMPARE(io.messages.size(), 2);
         QCOMPARE(io.messages[1].caption, QStringLiteral("Succès"));
@@ -448,10 +448,10 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             owner = new QWidget;
             owner->show();
-            form = new TFeedbackForm(names, owner);
+            form = new FeedbackWindow(names, owner);
             form->show();
-            form->Memo1->setPlainText(QStringLiteral("bye"));
-            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            form->messageEdit->setPlainText(QStringLiteral("bye"));
+            QTest::mouseClick(form->sendButton, Qt::LeftButton);
             QVERIFY(form.isNull());
             QVERIFY(owner.isNull());
             QCOMPARE(running.messages.size(), round + 1);
@@ -466,12 +466,12 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             auto* owner = new QWidget;
             owner->show();
-            form = new TFeedbackForm(names, owner);
+            form = new FeedbackWindow(names, owner);
             form->show();
-            form->Memo1->setPlainText(QStringLiteral("bye"));
+            form->messageEdit->setPlainText(QStringLiteral("bye"));
             QMetaObject::invokeMethod(
                 owner, [owner] { delete owner; }, Qt::QueuedConnection);
-            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(form->sendButton, Qt::LeftButton);
             QVERIFY(form.isNull());
         }
         QCOMPARE(plainRx.takePosts().size(), 20);
@@ -504,7 +504,7 @@ private slots:
         useHost(held.host());
 
         openForm();
-        form->Memo1->setPlainText(QStringLiteral("hello"));
+        form->messageEdit->setPlainText(QStringLiteral("hello"));
         PaintCounter counter;
         form->installEventFilter(&counter);
         int paintsAtWait = -1;
@@ -518,8 +518,8 @@ private slots:
                 const QCursor* c = QApplication::overrideCursor();
                 busyCursor = c && c->shape() == Qt::BusyCursor;
                 // Input meanwhile goes nowhere.
-                QTest::keyClick(form->Memo1, Qt::Key_Z);
-                QTest::mouseClick(form->Panel5, Qt::LeftButton);
+                QTest::keyClick(form->messageEdit, Qt::Key_Z);
+                QTest::mouseClick(form->dislikePanel, Qt::LeftButton);
                 form->update();
             } else if (counter.paints > paintsAtWait) {
                 probe.stop();
@@ -527,7 +527,7 @@ private slots:
             }
         });
         probe.start();
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         probe.stop();
         QVERIFY2(paintsAtWait >= 0, "no events ran while the window waited");
         QVERIFY(counter.paints > paintsAtWait);
@@ -535,8 +535,8 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, kFailureText);
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("hello"));
-        QVERIFY(!form->Panel5->isSelected());
+        QCOMPARE(form->messageEdit->toPlainText(), QStringLiteral("hello"));
+        QVERIFY(!form->dislikePanel->isSelected());
     }
 
     // ---- looks, keys and limits ----
@@ -544,33 +544,33 @@ private slots:
     void ratingLooks() {
         openForm();
         const QPalette system = QApplication::palette();
-        for (feedback::RatingPanel* p : {form->Panel4, form->Panel5}) {
+        for (feedback::RatingPanel* p : {form->likePanel, form->dislikePanel}) {
             QVERIFY(!p->isSelected());
             QCOMPARE(p->palette().color(QPalette::Window), system.color(QPalette::Button));
             QCOMPARE(p->palette().color(QPalette::WindowText), system.color(QPalette::WindowText));
             QCOMPARE(p->frameShadow(), QFrame::Raised);
         }
-        QTest::mouseClick(form->Image1, Qt::LeftButton);
-        QCOMPARE(form->Panel4->palette().color(QPalette::Window), system.color(QPalette::Highlight));
-        QCOMPARE(form->Panel4->palette().color(QPalette::WindowText),
+        QTest::mouseClick(form->likePicture, Qt::LeftButton);
+        QCOMPARE(form->likePanel->palette().color(QPalette::Window), system.color(QPalette::Highlight));
+        QCOMPARE(form->likePanel->palette().color(QPalette::WindowText),
                  system.color(QPalette::HighlightedText));
-        QCOMPARE(form->Panel4->frameShadow(), QFrame::Sunken);
-        QVERIFY(!form->Panel5->isSelected());
-        QTest::mouseClick(form->Image2, Qt::LeftButton);
-        QVERIFY(form->Panel5->isSelected());
-        QCOMPARE(form->Panel5->frameShadow(), QFrame::Sunken);
-        QVERIFY(!form->Panel4->isSelected());
-        QCOMPARE(form->Panel4->frameShadow(), QFrame::Raised);
-        QTest::mouseClick(form->Panel5, Qt::LeftButton);
-        QVERIFY(form->Panel5->isSelected());  // a rating can be switched, not removed
+        QCOMPARE(form->likePanel->frameShadow(), QFrame::Sunken);
+        QVERIFY(!form->dislikePanel->isSelected());
+        QTest::mouseClick(form->dislikePicture, Qt::LeftButton);
+        QVERIFY(form->dislikePanel->isSelected());
+        QCOMPARE(form->dislikePanel->frameShadow(), QFrame::Sunken);
+        QVERIFY(!form->likePanel->isSelected());
+        QCOMPARE(form->likePanel->frameShadow(), QFrame::Raised);
+        QTest::mouseClick(form->dislikePanel, Qt::LeftButton);
+        QVERIFY(form->dislikePanel->isSelected());  // a rating can be switched, not removed
     }
 
     void ratingSurvivesAThemeChange() {
         // A light/dark switch while the window is open keeps the rating the
         // user chose and shows it in the new colours.
         openForm();
-        form->Memo1->setPlainText(QStringLiteral("x"));
-        QTest::mouseClick(form->Image1, Qt::LeftButton);
+        form->messageEdit->setPlainText(QStringLiteral("x"));
+        QTest::mouseClick(form->likePicture, Qt::LeftButton);
         const QPalette before = QApplication::palette();
         const auto restore = qScopeGuard([before] { QApplication::setPalette(before); });
         QPalette dark = before;
@@ -580,16 +580,17 @@ private slots:
         dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
         dark.setColor(QPalette::HighlightedText, Qt::black);
         QApplication::setPalette(dark);
-        QVERIFY(form->Panel4->isSelected());
-        QVERIFY(!form->Panel5->isSelected());
+        QVERIFY(form->likePanel->isSelected());
+        QVERIFY(!form->dislikePanel->isSelected());
         // The widgets learn of the new colours through posted events.
-        QTRY_COMPARE(form->Panel4->palette().color(QPalette::Window), dark.color(QPalette::Highlight));
-        QCOMPARE(form->Panel4->palette().color(QPalette::WindowText), dark.color(QPalette::HighlightedText));
-        QCOMPARE(form->Panel5->palette().color(QPalette::Window), dark.color(QPalette::Button));
-        QCOMPARE(form->Panel5->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
-        QVERIFY(form->Panel4->isSelected());
-        QVERIFY(!form->Panel5->isSelected());
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTRY_COMPARE(form->likePanel->palette().color(QPalette::Window), dark.color(QPalette::Highlight));
+        QCOMPARE(form->likePanel->palette().color(QPalette::WindowText),
+                 dark.color(QPalette::HighlightedText));
+        QCOMPARE(form->dislikePanel->palette().color(QPalette::Window), dark.color(QPalette::Button));
+        QCOMPARE(form->dislikePanel->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+        QVERIFY(form->likePanel->isSelected());
+        QVERIFY(!form->dislikePanel->isSelected());
+        QTest::mouseClick(form->sendButton, Qt::LeftButton);
         const QList<QStringList> posts = plainRx.takePosts();
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].value(3), QStringLiteral("feedback=I like it!\rx"));
@@ -610,35 +611,35 @@ private slots:
         openForm();
         QCOMPARE(form->windowTitle(),
                  names.productName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
-        QCOMPARE(form->Label3->text(), Translate(QStringLiteral("Include my e-mail:")));
-        QCOMPARE(form->Panel5->text(), Translate(QStringLiteral("I dislike it!")));
-        QCOMPARE(form->BitBtn1->text(), Translate(QStringLiteral("Send")));
+        QCOMPARE(form->emailLabel->text(), Translate(QStringLiteral("Include my e-mail:")));
+        QCOMPARE(form->dislikePanel->text(), Translate(QStringLiteral("I dislike it!")));
+        QCOMPARE(form->sendButton->text(), Translate(QStringLiteral("Send")));
         QCOMPARE(form->size(), QSize(525, 326));
-        for (QLabel* l : {form->Label1, form->Label2, form->Label3})
+        for (QLabel* l : {form->headingLabel, form->questionLabel, form->emailLabel})
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
-        for (feedback::RatingPanel* p : {form->Panel4, form->Panel5})
+        for (feedback::RatingPanel* p : {form->likePanel, form->dislikePanel})
             QVERIFY2(p->captionWidth() <= p->contentsRect().width() - p->image()->geometry().right() - 3,
                      qPrintable(p->text()));
-        QVERIFY(form->Edit1->width() >= 200);
-        QVERIFY(form->Memo1->height() >= 120);
+        QVERIFY(form->emailEdit->width() >= 200);
+        QVERIFY(form->messageEdit->height() >= 120);
     }
 
     void escapeCloses_data() {
         QTest::addColumn<QString>("control");
-        QTest::newRow("memo") << "Memo1";
-        QTest::newRow("button") << "BitBtn1";
-        QTest::newRow("address") << "Edit1";
+        QTest::newRow("memo") << "messageEdit";
+        QTest::newRow("button") << "sendButton";
+        QTest::newRow("address") << "emailEdit";
     }
     void escapeCloses() {
         QFETCH(QString, control);
         openForm();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->Edit1->setText(QStringLiteral("a@b.c"));
+        form->emailEdit->setText(QStringLiteral("a@b.c"));
         QWidget* w = form->findChild<QWidget*>(control);
         QVERIFY(w);
         w->setFocus();
         int edits = 0;
-        connect(form->Edit1, &QLineEdit::textEdited, this, [&edits] { ++edits; });
+        connect(form->emailEdit, &QLineEdit::textEdited, this, [&edits] { ++edits; });
         QTest::keyClick(w, Qt::Key_Escape);
         QCOMPARE(edits, 0);
         flushDeletes();
@@ -651,11 +652,11 @@ private slots:
         // Only the button sends; Enter in the address is no shortcut for it.
         openForm();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->Memo1->setPlainText(QStringLiteral("x"));
-        form->BitBtn1->setFocus();
-        form->Edit1->setFocus();
-        QTest::keyClick(form->Edit1, Qt::Key_Return);
-        QTest::keyClick(form->Edit1, Qt::Key_Enter);
+        form->messageEdit->setPlainText(QStringLiteral("x"));
+        form->sendButton->setFocus();
+        form->emailEdit->setFocus();
+        QTest::keyClick(form->emailEdit, Qt::Key_Return);
+        QTest::keyClick(form->emailEdit, Qt::Key_Enter);
         QVERIFY(plainRx.takePosts().isEmpty());
         QVERIFY(io.messages.isEmpty());
         QVERIFY(form->isVisible());
@@ -667,38 +668,42 @@ private slots:
         StartedForm main;
         QStringList seen;
         for (int round = 0; round < 2; ++round) {
-            QTimer::singleShot(0, this, [&seen] {
-                QVERIFY(FeedbackForm);
-                seen << FeedbackForm->Memo1->toPlainText() + QLatin1Char('|') + FeedbackForm->Edit1->text();
-                QVERIFY(!FeedbackForm->Panel4->isSelected());
-                QTest::mouseClick(FeedbackForm->Panel4, Qt::LeftButton);
-                FeedbackForm->Memo1->setPlainText(QStringLiteral("typed"));
-                FeedbackForm->Edit1->setText(QStringLiteral("x@y.z"));
-                QTest::keyClick(FeedbackForm->Memo1, Qt::Key_Escape);
+            // The window the item opened, while it is open.
+            QPointer<FeedbackWindow> opened;
+            QTimer::singleShot(0, this, [&seen, &main, &opened] {
+                opened = main.findChild<FeedbackWindow*>();
+                QVERIFY(opened);
+                seen << opened->messageEdit->toPlainText() + QLatin1Char('|') + opened->emailEdit->text();
+                QVERIFY(!opened->likePanel->isSelected());
+                QTest::mouseClick(opened->likePanel, Qt::LeftButton);
+                opened->messageEdit->setPlainText(QStringLiteral("typed"));
+                opened->emailEdit->setText(QStringLiteral("x@y.z"));
+                QTest::keyClick(opened->messageEdit, Qt::Key_Escape);
             });
             part<QAction>(main, "sendFeedbackAction")->trigger();
             flushDeletes();
-            QVERIFY(FeedbackForm.isNull());
+            QVERIFY(opened.isNull());
         }
         QCOMPARE(seen, QStringList({QStringLiteral("|"), QStringLiteral("|")}));
     }
 
     void limits() {
         openForm();
-        form->Edit1->setText(QString(150, QLatin1Char('a')));
-        QCOMPARE(form->Edit1->text().size(), 100);
-        form->Memo1->setPlainText(QString(9990, QLatin1Char('m')));
-        form->Memo1->moveCursor(QTextCursor::End);
-        form->Memo1->insertPlainText(QString(30, QLatin1Char('n')));
-        QCOMPARE(form->Memo1->toPlainText(), QString(9990, QLatin1Char('m')) + QString(10, QLatin1Char('n')));
-        QTest::keyClicks(form->Memo1, QStringLiteral("zz"));
-        QCOMPARE(form->Memo1->toPlainText().size(), 10000);
-        form->Memo1->setPlainText(QString(12000, QLatin1Char('p')));
-        QCOMPARE(form->Memo1->toPlainText().size(), 10000);
+        form->emailEdit->setText(QString(150, QLatin1Char('a')));
+        QCOMPARE(form->emailEdit->text().size(), 100);
+        form->messageEdit->setPlainText(QString(9990, QLatin1Char('m')));
+        form->messageEdit->moveCursor(QTextCursor::End);
+        form->messageEdit->insertPlainText(QString(30, QLatin1Char('n')));
+        QCOMPARE(form->messageEdit->toPlainText(),
+                 QString(9990, QLatin1Char('m')) + QString(10, QLatin1Char('n')));
+        QTest::keyClicks(form->messageEdit, QStringLiteral("zz"));
+        QCOMPARE(form->messageEdit->toPlainText().size(), 10000);
+        form->messageEdit->setPlainText(QString(12000, QLatin1Char('p')));
+        QCOMPARE(form->messageEdit->toPlainText().size(), 10000);
         // Text can still be replaced at the limit.
-        form->Memo1->selectAll();
-        QTest::keyClicks(form->Memo1, QStringLiteral("short"));
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("short"));
+        form->messageEdit->selectAll();
+        QTest::keyClicks(form->messageEdit, QStringLiteral("short"));
+        QCOMPARE(form->messageEdit->toPlainText(), QStringLiteral("short"));
     }
 };
 

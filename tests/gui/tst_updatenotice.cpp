@@ -12,13 +12,13 @@
 #include <mutex>
 
 #include "core/i18n/catalogue.h"
-#include "core/online/checker.h"
 #include "core/online/clientinfo.h"
+#include "core/online/updatecheck.h"
 #include "core/online/webrequest.h"
 #include "core/startup.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/online/checkertimer.h"
-#include "gui/online/newver.h"
+#include "gui/online/updatecheckticker.h"
+#include "gui/online/updatenotice.h"
 #include "gui/platform/userio.h"
 #include "support/formparts.h"
 #include "support/hanginglookup.h"
@@ -35,6 +35,13 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoi
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// The update check's side of the main window.
+UpdateCheckTicker* tickerOf(const QObject& form) {
+    auto* ticker = form.findChild<UpdateCheckTicker*>();
+    if (!ticker) qFatal("the main window has no update check ticker");
+    return ticker;
 }
 }  // namespace
 
@@ -58,10 +65,9 @@ class TestUpdateNotice : public QObject {
     QSettings store() const { return QSettings(QStringLiteral("TORVANE"), Md5Hex(names.appTitle)); }
 
     // A notice as the checker timer makes it, for the version and address given.
-    TNewVer* makeNotice(const QString& version, const QString& url, QWidget* mainWindow = nullptr) const {
-        LatestVersion = version;
-        LatestVersionURL = url;
-        return new TNewVer(names.productName, mainWindow);
+    UpdateNotice* makeNotice(const QString& version, const QString& url,
+                             QWidget* mainWindow = nullptr) const {
+        return new UpdateNotice(names.productName, version, url, mainWindow);
     }
 
 private slots:
@@ -78,7 +84,6 @@ private slots:
 
     void init() {
         io.reset();
-        ResetUpdateCheck();
         ResetLanguage();
         store().clear();
         store().sync();
@@ -88,36 +93,35 @@ private slots:
         requests = 0;
     }
 
-    void cleanup() {
-        ResetUpdateCheck();
-        ResetLanguage();
-    }
+    void cleanup() { ResetLanguage(); }
 
     void notificationsOffEnablesTheItemUnchecked() {
         store().setValue("Settings/ShowUpdate", "0");
         store().sync();
         StartedForm form;
+        const UpdateCheckTicker* ticker = tickerOf(form);
         QVERIFY(!part<QAction>(form, "updateNotificationsAction")->isEnabled());
         QVERIFY(part<QAction>(form, "updateNotificationsAction")->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(part<QAction>(form, "updateNotificationsAction")->isEnabled(), 10000);
         QVERIFY(!part<QAction>(form, "updateNotificationsAction")->isChecked());
         QVERIFY(!part<QTimer>(form, "updateCheckTimer")->isActive());
-        QVERIFY(!NewVer);
+        QVERIFY(!ticker->notice());
         QCOMPARE(requestCount(), 0);
     }
 
     void newerVersionShowsTheNoticeOnce() {
         StartedForm form;
+        const UpdateCheckTicker* ticker = tickerOf(form);
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(NewVer && NewVer->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticker->notice() && ticker->notice()->isVisible(), 10000);
         QVERIFY(part<QAction>(form, "updateNotificationsAction")->isEnabled());
         QVERIFY(part<QAction>(form, "updateNotificationsAction")->isChecked());
         QVERIFY(!part<QTimer>(form, "updateCheckTimer")->isActive());
         QCOMPARE(requestCount(), 1);
-        TNewVer* first = NewVer;
+        UpdateNotice* first = ticker->notice();
         form.updateCheckTick();  // a late tick changes nothing
-        QCOMPARE(NewVer.data(), first);
-        QCOMPARE(NewVer->Label2->text(), "Click to download " + names.productName + " 9.9");
+        QCOMPARE(ticker->notice(), first);
+        QCOMPARE(ticker->notice()->downloadLink->text(), "Click to download " + names.productName + " 9.9");
     }
 
     void importantNoticeComesFirst() {
@@ -125,7 +129,7 @@ private slots:
             "<version>9.9</version>\r\n<url>u</url>\r\n\r\n<result>1</result>\r\n\r\n"
             "<important><a href='x'>Please update</a></important>\r\n");
         StartedForm form;
-        QTRY_VERIFY_WITH_TIMEOUT(NewVer, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tickerOf(form)->notice(), 10000);
         QCOMPARE(io.messages.size(), 1);
         QCOMPARE(io.messages[0].text, QStringLiteral("<a href='x'>Please update</a>"));
         QCOMPARE(io.messages[0].caption, QStringLiteral("IMPORTANT"));
@@ -189,7 +193,7 @@ private slots:
             QCOMPARE(part<QAction>(form, "updateNotificationsAction")->isChecked(), expected);
             QCOMPARE(store().value("Settings/ShowUpdate").toString(), expected ? QString("1") : QString("0"));
         }
-        QCOMPARE(ShowUpdateSetting, 1);
+        QCOMPARE(tickerOf(form)->check()->findings().showUpdate, 1);
     }
 
     void closingTheWindowEndsAWaitingCheck_data() {
@@ -207,18 +211,19 @@ private slots:
         qputenv("LOADRIX_SERVICE_HOST", lookupHangs ? QByteArray(kHangingHost) : silent.host().toLatin1());
         {
             StartedForm form;
+            const UpdateCheckTicker* ticker = tickerOf(form);
             form.show();
-            QTRY_VERIFY_WITH_TIMEOUT(CheckStarted, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ticker->started(), 5000);
             if (lookupHangs) QTRY_VERIFY_WITH_TIMEOUT(lookup.hanging() > 0, 5000);
             form.close();
-            QVERIFY(CheckDone.load(std::memory_order_acquire));
+            QVERIFY(ticker->check() && ticker->check()->done());
             if (lookupHangs) QVERIFY(lookup.hanging() > 0);  // ended without waiting for it
         }
         qputenv("LOADRIX_SERVICE_HOST", server.host().toLatin1());
     }
 
     void placedInTheTopRightCorner() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(w->pos(), QPoint(screen.x() + screen.width() - 325, screen.y() + 5));
         QCOMPARE(w->size(), QSize(320, 68));
@@ -237,15 +242,15 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", "", &form));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", "", &form));
         QTRY_VERIFY(w->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), &form);
     }
 
     void linkTextWithoutLanguage() {
-        std::unique_ptr<TNewVer> w(makeNotice("", ""));
-        QCOMPARE(w->Label1->text(), QStringLiteral("UPDATE AVAILABLE"));
-        QCOMPARE(w->Label2->text(), "Click to download " + names.productName + " ");
+        std::unique_ptr<UpdateNotice> w(makeNotice("", ""));
+        QCOMPARE(w->heading->text(), QStringLiteral("UPDATE AVAILABLE"));
+        QCOMPARE(w->downloadLink->text(), "Click to download " + names.productName + " ");
     }
 
     void textsFitInEveryLanguage_data() {
@@ -257,50 +262,50 @@ private slots:
     void textsFitInEveryLanguage() {
         QFETCH(QString, file);
         if (!file.isEmpty()) LoadLanguageIn(kShipped, file, 1033);
-        std::unique_ptr<TNewVer> w(makeNotice("10.12", ""));
-        const QFontMetrics m1(w->Label1->font());
-        QVERIFY2(m1.horizontalAdvance(w->Label1->text()) <= w->Label1->width(),
-                 qPrintable(w->Label1->text()));
-        QVERIFY(m1.height() <= w->Label1->height() + 2);
+        std::unique_ptr<UpdateNotice> w(makeNotice("10.12", ""));
+        const QFontMetrics m1(w->heading->font());
+        QVERIFY2(m1.horizontalAdvance(w->heading->text()) <= w->heading->width(),
+                 qPrintable(w->heading->text()));
+        QVERIFY(m1.height() <= w->heading->height() + 2);
         // The link reads on one line, as in English, never wrapping
         // between its words.
-        const QFontMetrics m2(w->Label2->font());
-        QVERIFY2(!w->Label2->wordWrap(), qPrintable(w->Label2->text()));
-        QVERIFY2(m2.horizontalAdvance(w->Label2->text()) <= w->Label2->width(),
-                 qPrintable(w->Label2->text()));
-        QVERIFY(m2.height() <= w->Label2->height());
-        QVERIFY(w->Label2->font().pixelSize() >= 11);
+        const QFontMetrics m2(w->downloadLink->font());
+        QVERIFY2(!w->downloadLink->wordWrap(), qPrintable(w->downloadLink->text()));
+        QVERIFY2(m2.horizontalAdvance(w->downloadLink->text()) <= w->downloadLink->width(),
+                 qPrintable(w->downloadLink->text()));
+        QVERIFY(m2.height() <= w->downloadLink->height());
+        QVERIFY(w->downloadLink->font().pixelSize() >= 11);
     }
 
     void longVersionStaysWhole() {
         // The longest version an answer may carry wraps, whole, in the label.
-        std::unique_ptr<TNewVer> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
-        const QFontMetrics m(w->Label2->font());
-        const QRect need = m.boundingRect(QRect(0, 0, w->Label2->width(), 1000),
-                                          Qt::TextWordWrap | Qt::AlignCenter, w->Label2->text());
-        QVERIFY(need.height() <= w->Label2->height());
-        QVERIFY(need.width() <= w->Label2->width());
+        std::unique_ptr<UpdateNotice> w(makeNotice(QString(kMaxAnswerVersionChars, QLatin1Char('9')), ""));
+        const QFontMetrics m(w->downloadLink->font());
+        const QRect need = m.boundingRect(QRect(0, 0, w->downloadLink->width(), 1000),
+                                          Qt::TextWordWrap | Qt::AlignCenter, w->downloadLink->text());
+        QVERIFY(need.height() <= w->downloadLink->height());
+        QVERIFY(need.width() <= w->downloadLink->width());
     }
 
     void dragging_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("button");
         QTest::addColumn<bool>("moves");
-        for (const char* c : {"NewVer", "Panel1", "Image1", "Label1", "Panel3"}) {
+        for (const char* c : {"updateNotice", "frame", "logo", "heading", "closePanel"}) {
             QTest::addRow("%s left", c) << c << int(Qt::LeftButton) << true;
             QTest::addRow("%s middle", c) << c << int(Qt::MiddleButton) << true;
             QTest::addRow("%s right", c) << c << int(Qt::RightButton) << false;
         }
-        QTest::newRow("link") << "Label2" << int(Qt::LeftButton) << false;
-        QTest::newRow("beside the link") << "Panel2" << int(Qt::LeftButton) << false;
-        QTest::newRow("close button") << "Button1" << int(Qt::MiddleButton) << false;
+        QTest::newRow("link") << "downloadLink" << int(Qt::LeftButton) << false;
+        QTest::newRow("beside the link") << "textPanel" << int(Qt::LeftButton) << false;
+        QTest::newRow("close button") << "closeButton" << int(Qt::MiddleButton) << false;
     }
     void dragging() {
         QFETCH(QString, control);
         QFETCH(int, button);
         QFETCH(bool, moves);
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", "https://www.torvane.com/dl/"));
-        w->TimerStart->stop();
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", "https://www.torvane.com/dl/"));
+        w->showTimer->stop();
         w->show();
         QWidget* target = control == w->objectName() ? w.get() : w->findChild<QWidget*>(control);
         QVERIFY(target);
@@ -334,47 +339,48 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(bool, shellSucceeds);
         io.openUrlResult = shellSucceeds;
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", url));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", url));
         QTRY_VERIFY(w->isVisible());
-        sendMouse(w->Label2, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
-        sendMouse(w->Label2, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
+        sendMouse(w->downloadLink, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
+        sendMouse(w->downloadLink, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), opened);
         QVERIFY(!w->isVisible());
     }
 
     void closeButtonHides() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         QTRY_VERIFY(w->isVisible());
-        w->Button1->click();
+        w->closeButton->click();
         QVERIFY(!w->isVisible());
         QVERIFY(io.openedUrls.isEmpty());
     }
 
     void closesItselfOnTheEleventhTick() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
-        QCOMPARE(w->TimerClose->interval(), 1000);
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
+        QCOMPARE(w->closeTimer->interval(), 1000);
         QTRY_VERIFY(w->isVisible());
-        w->TimerClose->stop();
-        for (int tick = 1; tick <= 10; ++tick) w->TimerCloseTimer();
+        w->closeTimer->stop();
+        for (int tick = 1; tick <= 10; ++tick) w->countDownToClose();
         QVERIFY(w->isVisible());
-        w->TimerCloseTimer();
+        w->countDownToClose();
         QVERIFY(w->isVisible());  // shrinking out of view first
         QTRY_VERIFY(!w->isVisible());
-        QCOMPARE(CloseCountdown, 0);
+        QCOMPARE(w->closeCountdown(), 0);
     }
 
     void linkColourFollowsTheMouse() {
-        std::unique_ptr<TNewVer> w(makeNotice("1.6", ""));
+        std::unique_ptr<UpdateNotice> w(makeNotice("1.6", ""));
         QTRY_VERIFY(w->isVisible());
         QTRY_COMPARE(w->size(), QSize(320, 68));
-        QCursor::setPos(w->Label2->mapToGlobal(w->Label2->rect().center()));
-        w->TimerLinkTimer();
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+        QCursor::setPos(w->downloadLink->mapToGlobal(w->downloadLink->rect().center()));
+        w->colourLinkUnderMouse();
+        QCOMPARE(w->downloadLink->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::Highlight));
-        QCursor::setPos(w->Label2->mapToGlobal(QPoint(w->Label2->width(), 0)));  // right edge is outside
-        w->TimerLinkTimer();
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText),
+        QCursor::setPos(
+            w->downloadLink->mapToGlobal(QPoint(w->downloadLink->width(), 0)));  // right edge is outside
+        w->colourLinkUnderMouse();
+        QCOMPARE(w->downloadLink->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::WindowText));
     }
 
@@ -387,12 +393,12 @@ private slots:
                                     QStringLiteral("Spanish"), QStringLiteral("Turkish")}) {
             ResetLanguage();
             if (!lang.isEmpty()) LoadLanguageIn(kShipped, lang + ".lang.txt", 1033);
-            std::unique_ptr<TNewVer> w(makeNotice("9.9", ""));
+            std::unique_ptr<UpdateNotice> w(makeNotice("9.9", ""));
             QTRY_VERIFY(w->isVisible());
             QTRY_COMPARE(w->size(), QSize(320, 68));
             const QString dpi = QString::number(qRound(96 * w->devicePixelRatioF()));
-            w->grab().save(dir + "/newver-" + (lang.isEmpty() ? QStringLiteral("English") : lang) + "-" +
-                           dpi + ".png");
+            w->grab().save(dir + "/update-notice-" + (lang.isEmpty() ? QStringLiteral("English") : lang) +
+                           "-" + dpi + ".png");
         }
     }
 };

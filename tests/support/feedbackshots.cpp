@@ -11,7 +11,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 #include "support/programnames.h"
 
 int main(int argc, char* argv[]) {
@@ -27,13 +27,13 @@ int main(int argc, char* argv[]) {
     for (const QString& file : files) {
         ResetLanguage();
         if (!file.isEmpty()) LoadLanguageIn(languages, file, 0);
-        auto* form = new TFeedbackForm(names);
+        auto* form = new FeedbackWindow(names);
         form->show();
         QTest::qWait(50);
-        QTest::mouseClick(form->Panel5, Qt::LeftButton);
-        form->Memo1->setPlainText(
+        QTest::mouseClick(form->dislikePanel, Qt::LeftButton);
+        form->messageEdit->setPlainText(
             QStringLiteral("The load plan for two containers was quick.\nPlease add pallets."));
-        form->Edit1->setText(QStringLiteral("someone@example.com"));
+        form->emailEdit->setText(QStringLiteral("someone@example.com"));
         QTest::qWait(50);
         const QString name =
             file.isEmpty() ? QStringLiteral("English") : file.section(QLatin1Char('.'), 0, 0);

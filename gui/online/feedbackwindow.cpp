@@ -1,4 +1,4 @@
-#include "gui/online/feedbackform.h"
+#include "gui/online/feedbackwindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -23,9 +24,8 @@
 #include "core/online/webrequest.h"
 #include "core/startup.h"
 #include "gui/icons.h"
+#include "gui/objectname.h"
 #include "gui/platform/userio.h"
-
-QPointer<TFeedbackForm> FeedbackForm;
 
 namespace feedback {
 
@@ -257,9 +257,9 @@ void GlyphButton::paintEvent(QPaintEvent*) {
 
 using namespace feedback;
 
-// ---- TFeedbackForm ----
+// ---- FeedbackWindow ----
 
-TFeedbackForm::TFeedbackForm(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
+FeedbackWindow::FeedbackWindow(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     // Every use of the command gets a fresh, empty window.
@@ -268,117 +268,123 @@ TFeedbackForm::TFeedbackForm(const ProgramNames& names, QWidget* parent) : QDial
     setFixedSize(kClientSize);
     setFont(pixelFont(font(), 11));
     buildLayout();
-    FormCreate();
+    translateTexts();
     placeControls();
 }
 
-void TFeedbackForm::buildLayout() {
+void FeedbackWindow::buildLayout() {
     ensureResources();
 
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel4 = new RatingPanel(QStringLiteral(":/icons/like.svg"), Panel3);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setText(QLatin1String(kLikeText));
-    Image1 = Panel4->image();
-    Panel5 = new RatingPanel(QStringLiteral(":/icons/dislike.svg"), Panel3);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setText(QLatin1String(kDislikeText));
-    Image2 = Panel5->image();
-    connect(Panel4, &RatingPanel::clicked, this, &TFeedbackForm::Image1Click);
-    connect(Panel5, &RatingPanel::clicked, this, &TFeedbackForm::Image2Click);
+    ratingBar = new QFrame(this);
+    NAME_BY_MEMBER(ratingBar);
+    likePanel = new RatingPanel(QStringLiteral(":/icons/like.svg"), ratingBar);
+    NAME_BY_MEMBER(likePanel);
+    likePanel->setText(QLatin1String(kLikeText));
+    likePicture = likePanel->image();
+    NAME_BY_MEMBER(likePicture);
+    dislikePanel = new RatingPanel(QStringLiteral(":/icons/dislike.svg"), ratingBar);
+    NAME_BY_MEMBER(dislikePanel);
+    dislikePanel->setText(QLatin1String(kDislikeText));
+    dislikePicture = dislikePanel->image();
+    NAME_BY_MEMBER(dislikePicture);
+    connect(likePanel, &RatingPanel::clicked, this, &FeedbackWindow::chooseLike);
+    connect(dislikePanel, &RatingPanel::clicked, this, &FeedbackWindow::chooseDislike);
 
-    Label1 = new QLabel(QStringLiteral("We would really appreciate your feedback."), this);
-    Label1->setFont(pixelFont(font(), 16));
-    Label2 = new QLabel(QStringLiteral("What did you like or dislike?"), this);
-    Label2->setFont(pixelFont(font(), 13, true));
+    headingLabel = new QLabel(QStringLiteral("We would really appreciate your feedback."), this);
+    NAME_BY_MEMBER(headingLabel);
+    headingLabel->setFont(pixelFont(font(), 16));
+    questionLabel = new QLabel(QStringLiteral("What did you like or dislike?"), this);
+    NAME_BY_MEMBER(questionLabel);
+    questionLabel->setFont(pixelFont(font(), 13, true));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(pixelFont(font(), 13));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
-    connect(Memo1->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        const int length = Memo1->document()->characterCount() - 1;
-        const int excess = length - kMaxTextChars;
-        if (excess <= 0 || added <= 0) return;
-        // Cut what was just typed or pasted beyond the limit.
-        QTextCursor c(Memo1->document());
-        const int end = std::min(position + added, length);
-        c.setPosition(std::max(position, end - excess));
-        c.setPosition(end, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-    });
+    messageEdit = new QPlainTextEdit(this);
+    NAME_BY_MEMBER(messageEdit);
+    messageEdit->setFont(pixelFont(font(), 13));
+    messageEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageEdit->setTabChangesFocus(true);
+    connect(messageEdit->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) {
+                const int length = messageEdit->document()->characterCount() - 1;
+                const int excess = length - kMaxTextChars;
+                if (excess <= 0 || added <= 0) return;
+                // Cut what was just typed or pasted beyond the limit.
+                QTextCursor c(messageEdit->document());
+                const int end = std::min(position + added, length);
+                c.setPosition(std::max(position, end - excess));
+                c.setPosition(end, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            });
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label3 = new QLabel(QStringLiteral("Include my e-mail:"), Panel1);
-    Label3->setAlignment(Qt::AlignCenter);
-    Label3->setFont(pixelFont(font(), 13));
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(pixelFont(font(), 13));
-    Edit1->setMaxLength(kMaxAddressChars);
+    emailBar = new QFrame(this);
+    NAME_BY_MEMBER(emailBar);
+    emailLabel = new QLabel(QStringLiteral("Include my e-mail:"), emailBar);
+    NAME_BY_MEMBER(emailLabel);
+    emailLabel->setAlignment(Qt::AlignCenter);
+    emailLabel->setFont(pixelFont(font(), 13));
+    emailEdit = new QLineEdit(emailBar);
+    NAME_BY_MEMBER(emailEdit);
+    emailEdit->setFont(pixelFont(font(), 13));
+    emailEdit->setMaxLength(kMaxAddressChars);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    BitBtn1 = new GlyphButton(QStringLiteral("Send"), Panel2);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setFont(pixelFont(font(), 16));
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/icons/feedback.svg")));
-    BitBtn1->setIconSize(kButtonPicture);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFeedbackForm::BitBtn1Click);
+    sendBar = new QFrame(this);
+    NAME_BY_MEMBER(sendBar);
+    sendButton = new GlyphButton(QStringLiteral("Send"), sendBar);
+    NAME_BY_MEMBER(sendButton);
+    sendButton->setFont(pixelFont(font(), 16));
+    sendButton->setIcon(QIcon(QStringLiteral(":/icons/feedback.svg")));
+    sendButton->setIconSize(kButtonPicture);
+    connect(sendButton, &QPushButton::clicked, this, &FeedbackWindow::send);
 
-    Memo1->installEventFilter(this);
-    BitBtn1->installEventFilter(this);
-    Edit1->installEventFilter(this);
-    setTabOrder(Memo1, Edit1);
-    setTabOrder(Edit1, BitBtn1);
+    messageEdit->installEventFilter(this);
+    sendButton->installEventFilter(this);
+    emailEdit->installEventFilter(this);
+    setTabOrder(messageEdit, emailEdit);
+    setTabOrder(emailEdit, sendButton);
 }
 
-void TFeedbackForm::FormCreate() {
+void FeedbackWindow::translateTexts() {
     setWindowTitle(names_.productName + QLatin1Char(' ') + Translate(QStringLiteral("feedback")));
-    Label1->setText(Translate(QStringLiteral("We would really appreciate your feedback.")));
-    Label2->setText(Translate(QStringLiteral("What did you like or dislike?")));
-    Label3->setText(Translate(QStringLiteral("Include my e-mail:")));
-    BitBtn1->setText(Translate(QStringLiteral("Send")));
-    Panel4->setText(Translate(QLatin1String(kLikeText)));
-    Panel5->setText(Translate(QLatin1String(kDislikeText)));
+    headingLabel->setText(Translate(QStringLiteral("We would really appreciate your feedback.")));
+    questionLabel->setText(Translate(QStringLiteral("What did you like or dislike?")));
+    emailLabel->setText(Translate(QStringLiteral("Include my e-mail:")));
+    sendButton->setText(Translate(QStringLiteral("Send")));
+    likePanel->setText(Translate(QLatin1String(kLikeText)));
+    dislikePanel->setText(Translate(QLatin1String(kDislikeText)));
 }
 
-void TFeedbackForm::placeControls() {
+void FeedbackWindow::placeControls() {
     const int w = kClientSize.width();
     const int h = kClientSize.height();
-    Panel3->setGeometry(0, 0, w, 46);
-    Panel4->setGeometry(kMargin, kMargin, 257, 40);
-    Panel5->setGeometry(w - kMargin - 256, kMargin, 256, 40);
-    for (RatingPanel* p : {Panel4, Panel5})
+    ratingBar->setGeometry(0, 0, w, 46);
+    likePanel->setGeometry(kMargin, kMargin, 257, 40);
+    dislikePanel->setGeometry(w - kMargin - 256, kMargin, 256, 40);
+    for (RatingPanel* p : {likePanel, dislikePanel})
         p->image()->setGeometry(QRect(
             QPoint(p->lineWidth() + kMargin, (p->height() - kPanelPicture.height()) / 2), kPanelPicture));
 
-    Panel2->setGeometry(0, h - 39, w, 39);
-    BitBtn1->setGeometry(w - kMargin - 172, kMargin, 172, 33);
-    Panel1->setGeometry(0, Panel2->y() - 30, w, 30);
+    sendBar->setGeometry(0, h - 39, w, 39);
+    sendButton->setGeometry(w - kMargin - 172, kMargin, 172, 33);
+    emailBar->setGeometry(0, sendBar->y() - 30, w, 30);
     // The label grows when a translation needs more room; the address
     // field takes the rest.
-    const int labelWidth = std::max(107, Label3->fontMetrics().horizontalAdvance(Label3->text()) + 6);
-    Label3->setGeometry(kMargin, kMargin, labelWidth, 24);
+    const int labelWidth = std::max(107, emailLabel->fontMetrics().horizontalAdvance(emailLabel->text()) + 6);
+    emailLabel->setGeometry(kMargin, kMargin, labelWidth, 24);
     const int editLeft = kMargin + labelWidth + 2 * kMargin;
-    Edit1->setGeometry(editLeft, kMargin, w - kMargin - editLeft, 24);
+    emailEdit->setGeometry(editLeft, kMargin, w - kMargin - editLeft, 24);
 
-    int y = Panel3->height() + kMargin;
-    for (QLabel* l : {Label1, Label2}) {
+    int y = ratingBar->height() + kMargin;
+    for (QLabel* l : {headingLabel, questionLabel}) {
         const int lh = l->fontMetrics().height();
         l->setGeometry(kMargin, y, w - 2 * kMargin, lh);
         y += lh + 2 * kMargin;
     }
-    Memo1->setGeometry(kMargin, y, w - 2 * kMargin, Panel1->y() - kMargin - y);
+    messageEdit->setGeometry(kMargin, y, w - 2 * kMargin, emailBar->y() - kMargin - y);
 }
 
-void TFeedbackForm::showEvent(QShowEvent* event) {
+void FeedbackWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Pictures sharp at the window's pixel density.
-    for (RatingPanel* p : {Panel4, Panel5})
+    for (RatingPanel* p : {likePanel, dislikePanel})
         p->image()->setPixmap(
             QIcon(p->image()->property("picture").toString()).pixmap(kPanelPicture, devicePixelRatioF()));
     if (!event->spontaneous()) {
@@ -388,37 +394,37 @@ void TFeedbackForm::showEvent(QShowEvent* event) {
             const QSize outer = frameGeometry().size();
             move(avail.center() - QPoint(outer.width() / 2, outer.height() / 2));
         }
-        Memo1->setFocus();
+        messageEdit->setFocus();
     }
 }
 
-void TFeedbackForm::Image1Click() {
-    if (!Panel4->isSelected()) Panel4->setSelected(true);
-    if (Panel5->isSelected()) Panel5->setSelected(false);
+void FeedbackWindow::chooseLike() {
+    if (!likePanel->isSelected()) likePanel->setSelected(true);
+    if (dislikePanel->isSelected()) dislikePanel->setSelected(false);
 }
 
-void TFeedbackForm::Image2Click() {
-    if (!Panel5->isSelected()) Panel5->setSelected(true);
-    if (Panel4->isSelected()) Panel4->setSelected(false);
+void FeedbackWindow::chooseDislike() {
+    if (!dislikePanel->isSelected()) dislikePanel->setSelected(true);
+    if (likePanel->isSelected()) likePanel->setSelected(false);
 }
 
-void TFeedbackForm::BitBtn1Click() {
-    const QString like = ratingLabel(QLatin1String(kLikeText), Panel4->text());
-    const QString dislike = ratingLabel(QLatin1String(kDislikeText), Panel5->text());
-    const QString body = bodyText(Memo1->toPlainText());
+void FeedbackWindow::send() {
+    const QString like = ratingLabel(QLatin1String(kLikeText), likePanel->text());
+    const QString dislike = ratingLabel(QLatin1String(kDislikeText), dislikePanel->text());
+    const QString body = bodyText(messageEdit->toPlainText());
     QString rating;
-    if (Panel4->isSelected()) rating = like;
-    if (Panel5->isSelected()) rating = dislike;
+    if (likePanel->isSelected()) rating = like;
+    if (dislikePanel->isSelected()) rating = dislike;
     const QString text = feedbackText(rating, body);
 
     if (body.isEmpty()) {
-        Memo1->setFocus();
+        messageEdit->setFocus();
         plat::userIO().beep();
         return;
     }
-    const QString address = trimText(Edit1->text());
+    const QString address = trimText(emailEdit->text());
     if (!address.isEmpty() && !isValidEmail(address)) {
-        Edit1->setFocus();
+        emailEdit->setFocus();
         plat::userIO().messageBox(this, Translate(QStringLiteral("Invalid e-mail address!")),
                                   Translate(QStringLiteral("Failure")), plat::MsgIcon::Error);
         return;
@@ -426,7 +432,7 @@ void TFeedbackForm::BitBtn1Click() {
 
     // Events run while the window waits and while its boxes are up: the
     // program may close this window (or its owner) meanwhile.
-    QPointer<TFeedbackForm> self(this);
+    QPointer<FeedbackWindow> self(this);
     bool success = false;
     try {
         const QStringList request = requestLines(names_.appTitle, names_.shortVersion, text, address);
@@ -454,41 +460,41 @@ void TFeedbackForm::BitBtn1Click() {
     }
 }
 
-bool TFeedbackForm::Memo1KeyDown(QKeyEvent* event) {
+bool FeedbackWindow::messageKeyDown(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape) return false;
     close();
     return true;
 }
 
-bool TFeedbackForm::BitBtn1KeyDown(QKeyEvent* event) {
+bool FeedbackWindow::sendButtonKeyDown(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape) return false;
     close();
     return true;
 }
 
-bool TFeedbackForm::Edit1KeyPress(QKeyEvent* event) {
+bool FeedbackWindow::emailKeyPress(QKeyEvent* event) {
     // The Escape character is swallowed, never typed.
     if (event->key() != Qt::Key_Escape && event->text() != QStringLiteral("\x1b")) return false;
     close();
     return true;
 }
 
-bool TFeedbackForm::eventFilter(QObject* watched, QEvent* event) {
+bool FeedbackWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == Memo1) return Memo1KeyDown(key);
-        if (watched == BitBtn1) return BitBtn1KeyDown(key);
-        if (watched == Edit1) {
+        if (watched == messageEdit) return messageKeyDown(key);
+        if (watched == sendButton) return sendButtonKeyDown(key);
+        if (watched == emailEdit) {
             // Enter in the address is no shortcut for Send: the button
             // last focused would otherwise still count as the default.
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
-            return Edit1KeyPress(key);
+            return emailKeyPress(key);
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFeedbackForm::keyPressEvent(QKeyEvent* event) {
+void FeedbackWindow::keyPressEvent(QKeyEvent* event) {
     // Escape closes through the handlers of the controls only.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -497,8 +503,7 @@ void TFeedbackForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void showFeedbackForm(const ProgramNames& names, QWidget* parent) {
-    auto* form = new TFeedbackForm(names, parent);
-    FeedbackForm = form;
-    form->exec();
+void showFeedbackWindow(const ProgramNames& names, QWidget* parent) {
+    auto* window = new FeedbackWindow(names, parent);
+    window->exec();
 }

@@ -1,4 +1,4 @@
-#include "core/online/checker.h"
+#include "core/online/updatecheck.h"
 
 #include <cxxabi.h>
 
@@ -18,14 +18,6 @@
 #include "core/online/regsettings.h"
 #include "core/online/webrequest.h"
 #include "core/platform/numconv.h"
-
-std::atomic<bool> CheckDone{false};
-bool UpdateAvailable = false;
-QString LatestVersion;
-QString LatestVersionURL;
-std::int32_t ShowUpdateSetting = 0;
-QString CheckMessages;
-bool CheckFailed = false;
 
 namespace {
 const QString kSection = QStringLiteral("Settings");
@@ -59,18 +51,18 @@ struct NoticeWait {
 };
 }  // namespace
 
-void AddCheckMessage(const QString& message) {
+void UpdateFindings::addMessage(const QString& message) {
     if (trimControls(message).isEmpty()) return;
-    CheckFailed = true;
-    if (CheckMessages.isEmpty())
-        CheckMessages = message;
+    failed = true;
+    if (messages.isEmpty())
+        messages = message;
     else
-        CheckMessages += QStringLiteral("\r\r") + message;
+        messages += QStringLiteral("\r\r") + message;
 }
 
-void ClearCheckMessages() {
-    CheckMessages.clear();
-    CheckFailed = false;
+void UpdateFindings::clearMessages() {
+    messages.clear();
+    failed = false;
 }
 
 QString TodayShortDate() {
@@ -111,101 +103,93 @@ QString AnswerAddress(const QString& address, bool overHttps) {
     return QString();
 }
 
-void ResetCheckHandOver() {
-    CheckDone.store(false, std::memory_order_release);
-    UpdateAvailable = false;
-    LatestVersion.clear();
-    LatestVersionURL.clear();
-    ShowUpdateSetting = 0;
-    ClearCheckMessages();
-}
-
-void WriteShowUpdate(bool on) {
-    if (RegSettings) RegSettings->writeInteger(kSection, QStringLiteral("ShowUpdate"), on ? 1 : 0);
-}
-
-TChecker::TChecker(CheckerSetup setup, QObject* parent) : QThread(parent), setup_(std::move(setup)) {
+UpdateCheck::UpdateCheck(UpdateCheckSetup setup, QObject* parent)
+    : QThread(parent), setup_(std::move(setup)) {
     if (setup_.host.isEmpty()) setup_.host = ServiceHost();
     if (!setup_.today) setup_.today = TodayShortDate;
 }
 
-TChecker::~TChecker() {
+UpdateCheck::~UpdateCheck() {
     cancel();
     wait();
 }
 
-void TChecker::cancel() {
+void UpdateCheck::cancel() {
     cancel_.store(true, std::memory_order_release);
 }
 
-void TChecker::run() {
-    body();
-    CheckDone.store(true, std::memory_order_release);
+void UpdateCheck::writeShowUpdate(bool on) {
+    if (done() && store_) store_->writeInteger(kSection, QStringLiteral("ShowUpdate"), on ? 1 : 0);
 }
 
-QString TChecker::post(const QString& scheme, const QStringList& request) {
+void UpdateCheck::run() {
+    body();
+    done_.store(true, std::memory_order_release);
+}
+
+QString UpdateCheck::post(const QString& scheme, const QStringList& request) {
     PostLimits limits;
     limits.timeoutMs = setup_.timeoutMs;
     limits.cancel = &cancel_;
     return PostFields(scheme + setup_.host + QLatin1String(kCheckPath), request, limits);
 }
 
-void TChecker::body() {
-    CheckDone.store(false, std::memory_order_release);
-    ClearCheckMessages();
+void UpdateCheck::body() {
+    done_.store(false, std::memory_order_release);
+    findings_.clearMessages();
 
     QString key;
     try {
         key = Md5Hex(setup_.appTitle);
     } catch (const std::exception&) {
-        AddCheckMessage(QStringLiteral("Error: MD5 generate problem!"));
+        findings_.addMessage(QStringLiteral("Error: MD5 generate problem!"));
     }
     QString machineId;
     try {
         machineId = ReadMachineGuid();
     } catch (const std::exception&) {
-        AddCheckMessage(QStringLiteral("Error: GUID generate problem!"));
+        findings_.addMessage(QStringLiteral("Error: GUID generate problem!"));
     }
-    RegSettings = std::make_unique<RegIniFile>(key);
-    if (!RegSettings->isUsable()) AddCheckMessage(QStringLiteral("Error: Registry open problem!"));
+    store_ = std::make_unique<RegIniFile>(key);
+    if (!store_->isUsable()) findings_.addMessage(QStringLiteral("Error: Registry open problem!"));
 
-    const QString last = RegSettings->readString(kSection, QStringLiteral("LastUpdateCheck"), QString());
-    const int count = RegSettings->readInteger(kSection, QStringLiteral("LastUpdateCheckCount"), 0);
-    const QString installed =
-        RegSettings->readString(kSection, QStringLiteral("InstalledVersion"), QString());
+    const QString last = store_->readString(kSection, QStringLiteral("LastUpdateCheck"), QString());
+    const int count = store_->readInteger(kSection, QStringLiteral("LastUpdateCheckCount"), 0);
+    const QString installed = store_->readString(kSection, QStringLiteral("InstalledVersion"), QString());
 
-    int n = RegSettings->readInteger(kSection, QStringLiteral("HowMany"), 0);
+    int n = store_->readInteger(kSection, QStringLiteral("HowMany"), 0);
     if (n < 0) n = 0;
     if (installed != setup_.shortVersion) n = 0;
     if (n < INT_MAX) ++n;
-    RegSettings->writeInteger(kSection, QStringLiteral("HowMany"), n);
-    RegSettings->writeString(kSection, QStringLiteral("InstalledVersion"), setup_.shortVersion);
+    store_->writeInteger(kSection, QStringLiteral("HowMany"), n);
+    store_->writeString(kSection, QStringLiteral("InstalledVersion"), setup_.shortVersion);
 
-    const QString storedUrl = RegSettings->readString(kSection, QStringLiteral("CurrentURL"), QString());
-    LatestVersionURL = storedUrl.isEmpty() ? QString() : UnscrambleText(storedUrl, kRegSettingsSeed);
+    const QString storedUrl = store_->readString(kSection, QStringLiteral("CurrentURL"), QString());
+    findings_.latestVersionUrl =
+        storedUrl.isEmpty() ? QString() : UnscrambleText(storedUrl, kRegSettingsSeed);
 
-    ShowUpdateSetting = RegSettings->readInteger(kSection, QStringLiteral("ShowUpdate"), 1);
-    if (ShowUpdateSetting == 0) return;
+    findings_.showUpdate = store_->readInteger(kSection, QStringLiteral("ShowUpdate"), 1);
+    if (findings_.showUpdate == 0) return;
 
     const QString today = setup_.today();
     if (last == today && count >= kChecksPerDay) return;
 
     try {
-        steps12To21(last, count, today, machineId, n);
+        askService(last, count, today, machineId, n);
     } catch (const std::exception& e) {
-        AddCheckMessage(typeName(e) + QStringLiteral(" Error:\r") + errorText(e));
+        findings_.addMessage(typeName(e) + QStringLiteral(" Error:\r") + errorText(e));
     }
 }
 
-void TChecker::steps12To21(const QString& last, int count, const QString& today, const QString& machineId,
-                           int howMany) {
+void UpdateCheck::askService(const QString& last, int count, const QString& today, const QString& machineId,
+                             int howMany) {
     QStringList request;
     request << QStringLiteral("cmd=check") << QStringLiteral("appname=") + setup_.appTitle
             << QStringLiteral("version=") + setup_.shortVersion << QStringLiteral("os=") + OsDescription();
     try {
         request << QStringLiteral("local=") + ClientLocaleName();
     } catch (const std::exception&) {
-        AddCheckMessage(QStringLiteral("Error: LocaleName2 problem!"));
+        findings_.addMessage(QStringLiteral("Error: LocaleName2 problem!"));
     }
     request << QStringLiteral("guid=") + machineId;
     request << QStringLiteral("howmany=") + QString::number(howMany);
@@ -215,40 +199,42 @@ void TChecker::steps12To21(const QString& last, int count, const QString& today,
     try {
         answer = post(QStringLiteral("https://"), request);
     } catch (const WebRequestError& https) {
-        AddCheckMessage(QStringLiteral("HTTPS Response:\r") + https.message());
+        findings_.addMessage(QStringLiteral("HTTPS Response:\r") + https.message());
         overHttps = false;
         try {
             answer = post(QStringLiteral("http://"), request);
-            ClearCheckMessages();
+            findings_.clearMessages();
         } catch (const WebRequestError& http) {
-            AddCheckMessage(QStringLiteral("HTTP Response:\r") + http.message());
+            findings_.addMessage(QStringLiteral("HTTP Response:\r") + http.message());
         }
     }
 
     const QStringList lines = AnswerLines(answer);
-    if (answer.startsWith(QLatin1String("ERROR"))) AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
-    if (!CheckFailed) {
+    if (answer.startsWith(QLatin1String("ERROR")))
+        findings_.addMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
+    if (!findings_.failed) {
         const QString status = lines.size() >= 4 ? TagValue(lines[3], QStringLiteral("result")) : QString();
         if (status != QLatin1String("0") && status != QLatin1String("1"))
-            AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
+            findings_.addMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
     }
     // Oversized values are no answer: nothing of them reaches the store,
     // where every later start would read them again.
     const QString version = TagValue(lines.value(0), QStringLiteral("version"));
     const QString address = TagValue(lines.value(1), QStringLiteral("url"));
-    if (!CheckFailed && (version.size() > kMaxAnswerVersionChars || address.size() > kMaxAnswerAddressChars))
-        AddCheckMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
-    if (CheckFailed) return;
+    if (!findings_.failed &&
+        (version.size() > kMaxAnswerVersionChars || address.size() > kMaxAnswerAddressChars))
+        findings_.addMessage(QStringLiteral("INVALIDSERVERRESPONSE"));
+    if (findings_.failed) return;
 
     const int dayCount = last == today ? count + 1 : 1;
-    RegSettings->writeString(kSection, QStringLiteral("LastUpdateCheck"), today);
-    RegSettings->writeInteger(kSection, QStringLiteral("LastUpdateCheckCount"), dayCount);
+    store_->writeString(kSection, QStringLiteral("LastUpdateCheck"), today);
+    store_->writeInteger(kSection, QStringLiteral("LastUpdateCheckCount"), dayCount);
 
-    LatestVersion = version;
-    RegSettings->writeString(kSection, QStringLiteral("CurrentVersion"), LatestVersion);
-    LatestVersionURL = AnswerAddress(address, overHttps);
-    RegSettings->writeString(kSection, QStringLiteral("CurrentURL"),
-                             ScrambleText(LatestVersionURL, kRegSettingsSeed));
+    findings_.latestVersion = version;
+    store_->writeString(kSection, QStringLiteral("CurrentVersion"), findings_.latestVersion);
+    findings_.latestVersionUrl = AnswerAddress(address, overHttps);
+    store_->writeString(kSection, QStringLiteral("CurrentURL"),
+                        ScrambleText(findings_.latestVersionUrl, kRegSettingsSeed));
 
     const QString notice = lines.size() >= 6 ? TagValue(lines[5], QStringLiteral("important")) : QString();
     if (!trimControls(notice).isEmpty() && setup_.importantNotice) {
@@ -265,7 +251,7 @@ void TChecker::steps12To21(const QString& last, int count, const QString& today,
             wait->closedCv.wait_for(lock, std::chrono::milliseconds(20));
     }
 
-    if (IsAnnouncedVersion(LatestVersion, setup_.shortVersion) && ShowUpdateSetting == 1 &&
+    if (IsAnnouncedVersion(findings_.latestVersion, setup_.shortVersion) && findings_.showUpdate == 1 &&
         (last != today || dayCount < kChecksPerDay))
-        UpdateAvailable = true;
+        findings_.updateAvailable = true;
 }

@@ -1,4 +1,4 @@
-#include "gui/online/checkertimer.h"
+#include "gui/online/updatecheckticker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,14 +6,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/online/checker.h"
-#include "gui/online/newver.h"
+#include "core/online/updatecheck.h"
+#include "gui/online/updatenotice.h"
 #include "gui/platform/userio.h"
 
-bool CheckStarted = false;
-
 namespace {
-std::unique_ptr<TChecker> runningChecker;
+// How long destroying the ticker waits for its worker at most.
+constexpr int kStopWaitMs = 1000;
 
 // The box is raised by the user-interface thread on the worker's behalf,
 // over the main window while it exists.
@@ -32,38 +31,43 @@ void showImportantNotice(const QPointer<QWidget>& window, const QString& text, c
 UpdateCheckTicker::UpdateCheckTicker(ProgramNames names, QWidget* window)
     : QObject(window), names_(std::move(names)), window_(window) {}
 
+UpdateCheckTicker::~UpdateCheckTicker() {
+    stop(kStopWaitMs);
+}
+
 void UpdateCheckTicker::tick() {
-    if (!CheckStarted) {
-        CheckStarted = true;
-        CheckerSetup setup;
+    if (!started_) {
+        started_ = true;
+        UpdateCheckSetup setup;
         setup.appTitle = names_.appTitle;
         setup.shortVersion = names_.shortVersion;
         setup.importantNotice = [window = window_](const QString& text, const QString& caption,
                                                    std::function<void()> done) {
             showImportantNotice(window, text, caption, std::move(done));
         };
-        runningChecker = std::make_unique<TChecker>(std::move(setup));
-        runningChecker->start();
-    } else if (CheckDone.load(std::memory_order_acquire)) {
-        emit checkEnded(ShowUpdateSetting != 0);
-        if (UpdateAvailable && !NewVer) NewVer = new TNewVer(names_.productName, window_);
+        check_ = std::make_unique<UpdateCheck>(std::move(setup));
+        check_->start();
+    } else if (check_ && check_->done()) {
+        const UpdateFindings& found = check_->findings();
+        emit checkEnded(found.showUpdate != 0);
+        if (found.updateAvailable && !notice_)
+            notice_ =
+                new UpdateNotice(names_.productName, found.latestVersion, found.latestVersionUrl, window_);
     }
 }
 
-void StopUpdateCheck(int waitMs) {
-    if (!runningChecker) return;
-    runningChecker->cancel();
-    if (runningChecker->wait(waitMs))
-        runningChecker.reset();
-    else
-        (void)runningChecker.release();  // never destroy a running thread
+void UpdateCheckTicker::stop(int waitMs) {
+    if (!check_) return;
+    check_->cancel();
+    // An ended check stays, its findings readable; a worker still running
+    // is never destroyed.
+    if (!check_->wait(waitMs)) (void)check_.release();
 }
 
-void ResetUpdateCheck() {
-    StopUpdateCheck(10000);
-    CheckStarted = false;
-    ResetCheckHandOver();
-    delete NewVer.data();
-    NewVer = nullptr;
-    CloseCountdown = 11;
+UpdateNotice* UpdateCheckTicker::notice() const {
+    return notice_;
+}
+
+void UpdateCheckTicker::storeNotificationsOn(bool on) {
+    if (check_) check_->writeShowUpdate(on);
 }

@@ -3,7 +3,6 @@
 // dislike rating and an e-mail address for a reply.
 #include <QDialog>
 #include <QFrame>
-#include <QPointer>
 #include <QPushButton>
 
 #include "core/startup.h"
@@ -64,28 +63,28 @@ protected:
 
 }  // namespace feedback
 
-class TFeedbackForm : public QDialog {
+class FeedbackWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TFeedbackForm(const ProgramNames& names, QWidget* parent = nullptr);
+    explicit FeedbackWindow(const ProgramNames& names, QWidget* parent = nullptr);
 
-    void Image1Click();
-    void Image2Click();
-    void BitBtn1Click();
+    void chooseLike();     // Image1Click
+    void chooseDislike();  // Image2Click
+    void send();           // BitBtn1Click
 
-    QFrame* Panel3 = nullptr;
-    feedback::RatingPanel* Panel4 = nullptr;  // "I like it!": the picture and its text
-    QLabel* Image1 = nullptr;
-    feedback::RatingPanel* Panel5 = nullptr;  // "I dislike it!": the picture and its text
-    QLabel* Image2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    feedback::GlyphButton* BitBtn1 = nullptr;
+    QFrame* ratingBar = nullptr;                    // Panel3: the two ratings at the top
+    feedback::RatingPanel* likePanel = nullptr;     // Panel4: "I like it!", the picture and its text
+    QLabel* likePicture = nullptr;                  // Image1
+    feedback::RatingPanel* dislikePanel = nullptr;  // Panel5: "I dislike it!", the picture and its text
+    QLabel* dislikePicture = nullptr;               // Image2
+    QLabel* headingLabel = nullptr;                 // Label1
+    QLabel* questionLabel = nullptr;                // Label2
+    QPlainTextEdit* messageEdit = nullptr;          // Memo1
+    QFrame* emailBar = nullptr;                     // Panel1
+    QLabel* emailLabel = nullptr;                   // Label3
+    QLineEdit* emailEdit = nullptr;                 // Edit1
+    QFrame* sendBar = nullptr;                      // Panel2
+    feedback::GlyphButton* sendButton = nullptr;    // BitBtn1
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,15 +94,13 @@ protected:
 private:
     const ProgramNames names_;
     void buildLayout();
-    void FormCreate();
+    // The title and the texts in the current language.
+    void translateTexts();  // FormCreate
     void placeControls();
-    bool Memo1KeyDown(QKeyEvent* event);
-    bool BitBtn1KeyDown(QKeyEvent* event);
-    bool Edit1KeyPress(QKeyEvent* event);
+    bool messageKeyDown(QKeyEvent* event);     // Memo1KeyDown
+    bool sendButtonKeyDown(QKeyEvent* event);  // BitBtn1KeyDown
+    bool emailKeyPress(QKeyEvent* event);      // Edit1KeyPress
 };
 
-// The window while it is open.
-extern QPointer<TFeedbackForm> FeedbackForm;
-
 // Opens a new, empty feedback window modally; returns when it has closed.
-void showFeedbackForm(const ProgramNames& names, QWidget* parent);
+void showFeedbackWindow(const ProgramNames& names, QWidget* parent);

@@ -4,29 +4,32 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The update check: once per program start a worker asks the maker's web
 // service for the newest version and an important notice, keeps its state in
-// RegSettings, limits itself to five answered checks a day, and hands its
-// findings to the user-interface thread through the values below.
+// its store (RegIniFile), limits itself to five answered checks a day, and
+// hands its findings to the user-interface thread through UpdateFindings.
 
-// Hand-over values. The worker writes the others first and publishes
-// CheckDone last (release); readers look at them only after seeing CheckDone
-// set (acquire).
-extern std::atomic<bool> CheckDone;
-extern bool UpdateAvailable;
-extern QString LatestVersion;
-extern QString LatestVersionURL;
-extern std::int32_t ShowUpdateSetting;
+// What one check found. The worker writes them, then publishes done; other
+// threads read them only once they have seen done (UpdateCheck::done()).
+struct UpdateFindings {
+    bool updateAvailable = false;  // UpdateAvailable: the update notice is due
+    QString latestVersion;         // LatestVersion: the answer's version
+    QString latestVersionUrl;      // LatestVersionURL: its download address
+    // ShowUpdateSetting: the stored "ShowUpdate" as read at the start; 0
+    // switches the check and the Update Notifications item off.
+    std::int32_t showUpdate = 0;
 
-// The failure messages of the current run (CR CR between them) and whether a
-// non-blank one was recorded. Written only by the worker; for diagnosis.
-extern QString CheckMessages;
-extern bool CheckFailed;
-void AddCheckMessage(const QString& message);
-void ClearCheckMessages();
+    // The failure messages of the run (CR CR between them) and whether a
+    // non-blank one was recorded; for diagnosis.
+    QString messages;                         // CheckMessages
+    bool failed = false;                      // CheckFailed
+    void addMessage(const QString& message);  // AddCheckMessage
+    void clearMessages();                     // ClearCheckMessages
+};
 
-// The seed of every scrambled value of RegSettings.
+// The seed of every scrambled value of the check's store.
 inline constexpr std::uint16_t kRegSettingsSeed = 0x4C58;
 // Answered checks per calendar day.
 inline constexpr int kChecksPerDay = 5;
@@ -53,7 +56,7 @@ using ImportantNoticeHook =
     std::function<void(const QString& text, const QString& caption, std::function<void()> done)>;
 
 // What the worker needs from the program.
-struct CheckerSetup {
+struct UpdateCheckSetup {
     QString appTitle;      // "Company - Product": the store's key and "appname="
     QString shortVersion;  // "1.5"
     QString host;          // host[:port] of the web service; ServiceHost() when empty
@@ -67,36 +70,53 @@ struct CheckerSetup {
 // Today's date in the user's short date format.
 QString TodayShortDate();
 
-class TChecker : public QThread {
+class RegIniFile;
+
+// One run of the update check on a worker thread of its own. The object owns
+// what the run found and the store it opened; both outlive the run.
+class UpdateCheck : public QThread {
     Q_OBJECT
 public:
-    explicit TChecker(CheckerSetup setup, QObject* parent = nullptr);
+    explicit UpdateCheck(UpdateCheckSetup setup, QObject* parent = nullptr);
     // Cancels and waits for the body to end.
-    ~TChecker() override;
+    ~UpdateCheck() override;
 
     // Ends every network wait and the wait for the notice at once; the body
     // then runs straight to its end. Safe from any thread.
     void cancel();
+
+    // True once the run has ended and its findings are complete; from any
+    // thread.
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Read only once done() is true: the worker writes them until then.
+    const UpdateFindings& findings() const { return findings_; }
+    // The store the run opened; null before the run. Once done() is true.
+    const RegIniFile* store() const { return store_.get(); }
+
+    // Stores "ShowUpdate" := 1 (on) or 0 (off) for the next start; the
+    // findings are unchanged. Nothing is written before the run is done.
+    void writeShowUpdate(bool on);
 
 protected:
     void run() override;
 
 private:
     void body();
-    void steps12To21(const QString& last, int count, const QString& today, const QString& machineId,
-                     int howMany);
+    // Sends the request, reads and checks the answer, stores the day's
+    // count, the version and its address, shows the important notice and
+    // decides whether the update notice is due.
+    void askService(const QString& last, int count, const QString& today, const QString& machineId,
+                    int howMany);
     QString post(const QString& scheme, const QStringList& request);
 
-    CheckerSetup setup_;
+    UpdateCheckSetup setup_;
     std::atomic<bool> cancel_{false};
+    // Published last by the worker (release), after the findings.
+    std::atomic<bool> done_{false};
+    UpdateFindings findings_;
+    std::unique_ptr<RegIniFile> store_;
 };
-
-// Writes "ShowUpdate" := 1 (on) or 0 (off); ShowUpdateSetting is unchanged.
-void WriteShowUpdate(bool on);
 
 // True when the version text of an answer announces an update for own:
 // different text, digits without the dots read as a 32-bit integer.
 bool IsAnnouncedVersion(const QString& latest, const QString& own);
-
-// Back to the values of a program start (tests run several checks).
-void ResetCheckHandOver();
