@@ -112,6 +112,11 @@ UpdateCheck::UpdateCheck(UpdateCheckSetup setup, QObject* parent)
 UpdateCheck::~UpdateCheck() {
     cancel();
     wait();
+    // The worker's last act publishes done (release): reading it orders
+    // everything the run wrote before the members go, in the terms of the
+    // C++ memory model (and of ThreadSanitizer, which does not see inside
+    // QThread::wait).
+    (void)done();
 }
 
 void UpdateCheck::cancel() {
