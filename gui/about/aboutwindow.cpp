@@ -1,4 +1,4 @@
-#include "gui/about/aboutbox.h"
+#include "gui/about/aboutwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -18,15 +19,16 @@
 #include "core/i18n/catalogue.h"
 #include "core/startup.h"
 #include "gui/icons.h"
+#include "gui/objectname.h"
 #include "gui/platform/userio.h"
 
-QPointer<TAboutBox> AboutBox;
+QPointer<AboutWindow> AboutBox;
 
 namespace {
 
 constexpr QSize kClientSize(446, 374);
 constexpr QSize kLogoSize(344, 105);
-constexpr QSize kEggSize(320, 214);
+constexpr QSize kHiddenPictureSize(320, 214);
 
 QFont pixelFont(QFont f, int pixels) {
     f.setPixelSize(pixels);
@@ -72,7 +74,7 @@ const char kButtonStyle[] =
 
 }  // namespace
 
-TAboutBox::TAboutBox(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
+AboutWindow::AboutWindow(const ProgramNames& names, QWidget* parent) : QDialog(parent), names_(names) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The rain image covers the whole client area on every paint.
@@ -86,13 +88,13 @@ TAboutBox::TAboutBox(const ProgramNames& names, QWidget* parent) : QDialog(paren
 
     popupMenu = [](QMenu* menu, const QPoint& at) { menu->exec(at); };
     tickCount = systemTickCount;
-    LicenseFolders = about::licenseFolders();
+    licenseFolders = about::licenseFolders();
 
     buildLayout();
-    FormCreate();
+    setUpContents();
 }
 
-void TAboutBox::buildLayout() {
+void AboutWindow::buildLayout() {
     ensureResources();
     QPalette dark = palette();
     dark.setColor(QPalette::Window, Qt::black);
@@ -103,136 +105,150 @@ void TAboutBox::buildLayout() {
     dark.setColor(QPalette::Mid, QColor(0x2a, 0x2a, 0x2a));
     dark.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
 
-    PanelEgg = new QFrame(this);
-    PanelEgg->setObjectName(QStringLiteral("PanelEgg"));
-    PanelEgg->setGeometry(QRect(QPoint(0, 0), QSize(324, 220)));
-    PanelEgg->setPalette(dark);
-    PanelEgg->setAutoFillBackground(true);
-    PanelEgg->hide();
-    ImageEgg = new QLabel(PanelEgg);
-    ImageEgg->setGeometry(QRect(QPoint(2, 3), kEggSize));
-    ImageEgg->setScaledContents(true);
+    hiddenPanel = new QFrame(this);
+    NAME_BY_MEMBER(hiddenPanel);
+    hiddenPanel->setGeometry(QRect(QPoint(0, 0), QSize(324, 220)));
+    hiddenPanel->setPalette(dark);
+    hiddenPanel->setAutoFillBackground(true);
+    hiddenPanel->hide();
+    hiddenPicture = new QLabel(hiddenPanel);
+    NAME_BY_MEMBER(hiddenPicture);
+    hiddenPicture->setGeometry(QRect(QPoint(2, 3), kHiddenPictureSize));
+    hiddenPicture->setScaledContents(true);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(48, 42, 350, 291);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    Panel1->setPalette(dark);
-    Panel1->setAutoFillBackground(true);
+    centralPanel = new QFrame(this);
+    NAME_BY_MEMBER(centralPanel);
+    centralPanel->setGeometry(48, 42, 350, 291);
+    centralPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    centralPanel->setLineWidth(1);
+    centralPanel->setPalette(dark);
+    centralPanel->setAutoFillBackground(true);
 
-    Image2 = new QLabel(Panel1);
-    Image2->setGeometry(QRect(QPoint(3, 4), kLogoSize));
-    Image2->setScaledContents(true);
+    logo = new QLabel(centralPanel);
+    NAME_BY_MEMBER(logo);
+    logo->setGeometry(QRect(QPoint(3, 4), kLogoSize));
+    logo->setScaledContents(true);
 
-    Bevel1 = new QFrame(Panel1);
-    Bevel1->setGeometry(9, 122, 34, 34);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Bevel1->setLineWidth(1);
-    Bevel1->setPalette(dark);
+    iconFrame = new QFrame(centralPanel);
+    NAME_BY_MEMBER(iconFrame);
+    iconFrame->setGeometry(9, 122, 34, 34);
+    iconFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    iconFrame->setLineWidth(1);
+    iconFrame->setPalette(dark);
 
-    Image1 = new QLabel(Panel1);
-    Image1->setGeometry(10, 123, 32, 32);
-    Image1->setAlignment(Qt::AlignCenter);
+    programIcon = new QLabel(centralPanel);
+    NAME_BY_MEMBER(programIcon);
+    programIcon->setGeometry(10, 123, 32, 32);
+    programIcon->setAlignment(Qt::AlignCenter);
 
-    Label2 = new QLabel(Panel1);
-    Label2->setGeometry(49, 122, 290, 40);
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFont(pixelFont(font(), 16));
-    Label2->setPalette(dark);
+    productLabel = new QLabel(centralPanel);
+    NAME_BY_MEMBER(productLabel);
+    productLabel->setGeometry(49, 122, 290, 40);
+    productLabel->setWordWrap(true);
+    productLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    productLabel->setFont(pixelFont(font(), 16));
+    productLabel->setPalette(dark);
 
-    BitBtn1 = new QPushButton(Panel1);
-    BitBtn1->setGeometry(49, 224, 122, 33);
-    BitBtn2 = new QPushButton(Panel1);
-    BitBtn2->setGeometry(177, 224, 122, 33);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+    okButton = new QPushButton(centralPanel);
+    NAME_BY_MEMBER(okButton);
+    okButton->setGeometry(49, 224, 122, 33);
+    infoButton = new QPushButton(centralPanel);
+    NAME_BY_MEMBER(infoButton);
+    infoButton->setGeometry(177, 224, 122, 33);
+    for (QPushButton* b : {okButton, infoButton}) {
         b->setFont(pixelFont(font(), 16));
         b->setStyleSheet(QString::fromLatin1(kButtonStyle));
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
     }
-    BitBtn1->setDefault(true);
+    okButton->setDefault(true);
     // The arrow at the button's right side, as a drop-down button shows it.
-    BitBtn2->setIcon(QIcon(QStringLiteral(":/icons/arrow.svg")));
-    BitBtn2->setIconSize(QSize(16, 16));
-    BitBtn2->setLayoutDirection(Qt::RightToLeft);
-    setTabOrder(BitBtn1, BitBtn2);
+    infoButton->setIcon(QIcon(QStringLiteral(":/icons/arrow.svg")));
+    infoButton->setIconSize(QSize(16, 16));
+    infoButton->setLayoutDirection(Qt::RightToLeft);
+    setTabOrder(okButton, infoButton);
 
-    Label5 = new QLabel(Panel1);
-    Label5->setGeometry(4, 274, 342, 13);
-    Label5->setAlignment(Qt::AlignCenter);
+    siteLink = new QLabel(centralPanel);
+    NAME_BY_MEMBER(siteLink);
+    siteLink->setGeometry(4, 274, 342, 13);
+    siteLink->setAlignment(Qt::AlignCenter);
     QFont link = pixelFont(font(), 11);
     link.setUnderline(true);
-    Label5->setFont(link);
+    siteLink->setFont(link);
     QPalette lime = dark;
     lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    Label5->setPalette(lime);
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->setText(about::siteDomain());
-    Label5->setToolTip(about::siteRoot().toString());
-    Label5->installEventFilter(this);
+    siteLink->setPalette(lime);
+    siteLink->setCursor(Qt::PointingHandCursor);
+    siteLink->setText(about::siteDomain());
+    siteLink->setToolTip(about::siteRoot().toString());
+    siteLink->installEventFilter(this);
 
-    tmTimer = new QTimer(this);
-    connect(tmTimer, &QTimer::timeout, this, &TAboutBox::tmTimerTimer);
-    TimerEgg = new QTimer(this);
-    TimerEgg->setInterval(5);
-    TimerEgg->setTimerType(Qt::PreciseTimer);
-    connect(TimerEgg, &QTimer::timeout, this, &TAboutBox::TimerEggTimer);
+    rainTimer = new QTimer(this);
+    NAME_BY_MEMBER(rainTimer);
+    connect(rainTimer, &QTimer::timeout, this, &AboutWindow::rainTick);
+    slideTimer = new QTimer(this);
+    NAME_BY_MEMBER(slideTimer);
+    slideTimer->setInterval(5);
+    slideTimer->setTimerType(Qt::PreciseTimer);
+    connect(slideTimer, &QTimer::timeout, this, &AboutWindow::slideStep);
 
-    PopupMenu1 = new QMenu(this);
-    Credits1 = PopupMenu1->addAction(QStringLiteral("Acknowledgements..."));
-    Howtouninstall1 = PopupMenu1->addAction(QStringLiteral("How to uninstall..."));
-    LicensePrivacyPolicy1 = PopupMenu1->addAction(QStringLiteral("License..."));
-    connect(Credits1, &QAction::triggered, this, &TAboutBox::Credits1Click);
-    connect(Howtouninstall1, &QAction::triggered, this, &TAboutBox::Howtouninstall1Click);
-    connect(LicensePrivacyPolicy1, &QAction::triggered, this, &TAboutBox::LicensePrivacyPolicy1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TAboutBox::BitBtn2Click);
+    infoMenu = new QMenu(this);
+    NAME_BY_MEMBER(infoMenu);
+    creditsAction = infoMenu->addAction(QStringLiteral("Acknowledgements..."));
+    uninstallAction = infoMenu->addAction(QStringLiteral("How to uninstall..."));
+    licenseAction = infoMenu->addAction(QStringLiteral("License..."));
+    NAME_BY_MEMBER(creditsAction);
+    NAME_BY_MEMBER(uninstallAction);
+    NAME_BY_MEMBER(licenseAction);
+    connect(creditsAction, &QAction::triggered, this, &AboutWindow::creditsTriggered);
+    connect(uninstallAction, &QAction::triggered, this, &AboutWindow::uninstallTriggered);
+    connect(licenseAction, &QAction::triggered, this, &AboutWindow::licenseTriggered);
+    connect(okButton, &QPushButton::clicked, this, &AboutWindow::okClicked);
+    connect(infoButton, &QPushButton::clicked, this, &AboutWindow::infoClicked);
 
     // Dragging works on the window and the panel's pictures and text.
-    for (QWidget* w :
-         {static_cast<QWidget*>(this), static_cast<QWidget*>(ImageEgg), static_cast<QWidget*>(Panel1),
-          static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Image2)})
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(hiddenPicture),
+                       static_cast<QWidget*>(centralPanel), static_cast<QWidget*>(programIcon),
+                       static_cast<QWidget*>(productLabel), static_cast<QWidget*>(logo)})
         w->installEventFilter(this);
 }
 
-void TAboutBox::FormCreate() {
-    MatrixChars = QStringLiteral("tvn");
-    matrix_.setCharCount(static_cast<int>(MatrixChars.size()));
-    StartMatrix();
+void AboutWindow::setUpContents() {
+    rainChars_ = QStringLiteral("tvn");
+    rain_.setCharCount(static_cast<int>(rainChars_.size()));
+    startRain();
     const QString product = names_.productName;
     QString caption = Translate(QStringLiteral("About %s"));
     const qsizetype at = caption.indexOf(QLatin1String("%s"));
     if (at >= 0) caption.replace(at, 2, product);
     setWindowTitle(caption);
-    Label2->setText(product + QLatin1Char(' ') + names_.shortVersion);
-    BitBtn1->setText(Translate(QStringLiteral("OK")));
-    BitBtn2->setText(Translate(QStringLiteral("Info")));
-    Credits1->setText(Translate(QStringLiteral("Acknowledgements...")));
-    Howtouninstall1->setText(Translate(QStringLiteral("How to uninstall...")));
-    LicensePrivacyPolicy1->setText(Translate(QStringLiteral("License...")));
-    HighDPIImageYukle();
-    PanelEgg->move((width() - PanelEgg->width()) / 2, (height() - PanelEgg->height()) / 2);
+    productLabel->setText(product + QLatin1Char(' ') + names_.shortVersion);
+    okButton->setText(Translate(QStringLiteral("OK")));
+    infoButton->setText(Translate(QStringLiteral("Info")));
+    creditsAction->setText(Translate(QStringLiteral("Acknowledgements...")));
+    uninstallAction->setText(Translate(QStringLiteral("How to uninstall...")));
+    licenseAction->setText(Translate(QStringLiteral("License...")));
+    renderImages();
+    hiddenPanel->move((width() - hiddenPanel->width()) / 2, (height() - hiddenPanel->height()) / 2);
 }
 
-void TAboutBox::HighDPIImageYukle() {
+void AboutWindow::renderImages() {
     const qreal dpr = devicePixelRatioF();
     imageDpr_ = dpr;
-    Image2->clear();
-    Image2->setPixmap(renderSvg(QStringLiteral(":/icons/logo.svg"), kLogoSize, dpr));
-    ImageEgg->clear();
-    ImageEgg->setPixmap(renderSvg(QStringLiteral(":/icons/cat.svg"), kEggSize, dpr));
+    logo->clear();
+    logo->setPixmap(renderSvg(QStringLiteral(":/icons/logo.svg"), kLogoSize, dpr));
+    hiddenPicture->clear();
+    hiddenPicture->setPixmap(renderSvg(QStringLiteral(":/icons/cat.svg"), kHiddenPictureSize, dpr));
     // The application's icon, sharp at this DPI too.
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = QIcon(QStringLiteral(":/icons/loadrix.svg"));
-    Image1->setPixmap(icon.pixmap(QSize(32, 32), dpr));
+    programIcon->setPixmap(icon.pixmap(QSize(32, 32), dpr));
 }
 
 // ---- rain ----
 
-void TAboutBox::StartMatrix() {
-    matrix_.setMatrixTick(0);
+void AboutWindow::startRain() {
+    rain_.setMatrixTick(0);
     // The grid is sized once from the outer size. Before the window is first
     // shown the window system has not framed it yet: take the frame of our
     // parent's window, which it has.
@@ -241,38 +257,38 @@ void TAboutBox::StartMatrix() {
         const QWidget* w = parentWidget()->window();
         outer += w->frameGeometry().size() - w->size();
     }
-    bitmapWidth = outer.width();
-    bitmapHeight = outer.height();
-    SetupMatrix();
-    tmTimer->setInterval(50);
-    tmTimer->start();
+    outerWidth = outer.width();
+    outerHeight = outer.height();
+    resetRain();
+    rainTimer->setInterval(50);
+    rainTimer->start();
 }
 
-void TAboutBox::SetupMatrix() {
-    surface_.reset(size(), devicePixelRatioF(), rainFont(font()), MatrixChars);
-    matrix_.SetupMatrix(bitmapWidth, bitmapHeight);
+void AboutWindow::resetRain() {
+    surface_.reset(size(), devicePixelRatioF(), rainFont(font()), rainChars_);
+    rain_.SetupMatrix(outerWidth, outerHeight);
     update();
 }
 
-void TAboutBox::tmTimerTimer() {
-    matrix_.UpdateMatrix(surface_);
+void AboutWindow::rainTick() {
+    rain_.UpdateMatrix(surface_);
     updateRainArea();
 }
 
-void TAboutBox::updateRainArea() {
+void AboutWindow::updateRainArea() {
     // Recomputed only when a panel moved, so a tick allocates nothing here.
-    const QRect panel = Panel1->isVisible() ? Panel1->geometry() : QRect();
-    const QRect egg = PanelEgg->isVisible() ? PanelEgg->geometry() : QRect();
-    if (rect() != rainAreaFor_[0] || panel != rainAreaFor_[1] || egg != rainAreaFor_[2]) {
-        rainArea_ = QRegion(rect()).subtracted(QRegion(panel)).subtracted(QRegion(egg));
+    const QRect panel = centralPanel->isVisible() ? centralPanel->geometry() : QRect();
+    const QRect hidden = hiddenPanel->isVisible() ? hiddenPanel->geometry() : QRect();
+    if (rect() != rainAreaFor_[0] || panel != rainAreaFor_[1] || hidden != rainAreaFor_[2]) {
+        rainArea_ = QRegion(rect()).subtracted(QRegion(panel)).subtracted(QRegion(hidden));
         rainAreaFor_[0] = rect();
         rainAreaFor_[1] = panel;
-        rainAreaFor_[2] = egg;
+        rainAreaFor_[2] = hidden;
     }
     update(rainArea_);
 }
 
-void TAboutBox::paintEvent(QPaintEvent* event) {
+void AboutWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QImage& img = surface_.image();
     const qreal dpr = img.devicePixelRatio();
@@ -280,28 +296,24 @@ void TAboutBox::paintEvent(QPaintEvent* event) {
     // Some window systems change the pixel density without telling us
     // through a screen change.
     if (!qFuzzyCompare(devicePixelRatioF(), imageDpr_))
-        QMetaObject::invokeMethod(this, &TAboutBox::dpiCheck, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AboutWindow::dpiCheck, Qt::QueuedConnection);
     for (const QRect& r : event->region()) {
         const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
         p.drawImage(QRectF(r), img, source);
     }
 }
 
-void TAboutBox::resizeEvent(QResizeEvent* event) {
+void AboutWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    FormResize();
-}
-
-void TAboutBox::FormResize() {
-    SetupMatrix();
+    resetRain();
 }
 
 // ---- DPI ----
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QWindow* w = windowHandle()) {
-        connect(w, &QWindow::screenChanged, this, &TAboutBox::dpiCheck, Qt::UniqueConnection);
+        connect(w, &QWindow::screenChanged, this, &AboutWindow::dpiCheck, Qt::UniqueConnection);
         if (const QScreen* s = w->screen(); s && !event->spontaneous()) {
             // Centred on the screen, not over the main window.
             const QRect avail = s->availableGeometry();
@@ -309,85 +321,85 @@ void TAboutBox::showEvent(QShowEvent* event) {
             move(avail.center() - QPoint(outer.width() / 2, outer.height() / 2));
         }
     }
-    BitBtn1->setFocus();
+    okButton->setFocus();
     dpiCheck();
 }
 
-bool TAboutBox::event(QEvent* event) {
+bool AboutWindow::event(QEvent* event) {
     if (event->type() == QEvent::ScreenChangeInternal)
-        QMetaObject::invokeMethod(this, &TAboutBox::dpiCheck, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AboutWindow::dpiCheck, Qt::QueuedConnection);
     return QDialog::event(event);
 }
 
-void TAboutBox::dpiCheck() {
-    if (!qFuzzyCompare(devicePixelRatioF(), imageDpr_)) FormAfterMonitorDpiChanged();
+void AboutWindow::dpiCheck() {
+    if (!qFuzzyCompare(devicePixelRatioF(), imageDpr_)) pixelDensityChanged();
 }
 
-void TAboutBox::FormAfterMonitorDpiChanged() {
-    HighDPIImageYukle();
+void AboutWindow::pixelDensityChanged() {
+    renderImages();
     // The rain's image and glyphs follow the new pixel density.
-    SetupMatrix();
+    resetRain();
 }
 
 // ---- hidden picture ----
 
-void TAboutBox::Image1DblClick() {
-    if (TimerEgg->isActive()) return;
-    PanelEgg->show();
-    PanelEgg->stackUnder(Panel1);
-    TimerEgg->start();
+void AboutWindow::iconDoubleClicked() {
+    if (slideTimer->isActive()) return;
+    hiddenPanel->show();
+    hiddenPanel->stackUnder(centralPanel);
+    slideTimer->start();
 }
 
-void TAboutBox::TimerEggTimer() {
-    Panel1->move(Panel1->x() + 5, Panel1->y());
-    if (width() < Panel1->x()) TimerEgg->stop();
+void AboutWindow::slideStep() {
+    centralPanel->move(centralPanel->x() + 5, centralPanel->y());
+    if (width() < centralPanel->x()) slideTimer->stop();
 }
 
-void TAboutBox::ImageEggDblClick() {
-    if (TimerEgg->isActive()) return;
-    PanelEgg->hide();
-    Panel1->move((width() - Panel1->width()) / 2, Panel1->y());
+void AboutWindow::hiddenPictureDoubleClicked() {
+    if (slideTimer->isActive()) return;
+    hiddenPanel->hide();
+    centralPanel->move((width() - centralPanel->width()) / 2, centralPanel->y());
 }
 
 // ---- Info menu, pages, closing ----
 
-void TAboutBox::BitBtn1Click() {
+void AboutWindow::okClicked() {
     close();
 }
 
-void TAboutBox::BitBtn2Click() {
-    ShowDropDownMenu(BitBtn2, PopupMenu1);
+void AboutWindow::infoClicked() {
+    showDropDownMenu(infoButton, infoMenu);
 }
 
-void TAboutBox::ShowDropDownMenu(QPushButton* button, QMenu* menu) {
+void AboutWindow::showDropDownMenu(QPushButton* button, QMenu* menu) {
     // The press that closes the menu also clicks the button: do not reopen.
-    if (button == LastPopupButton && menu == LastPopupMenu && tickCount() - LastPopupTick < 100u) {
-        LastPopupButton = nullptr;
-        LastPopupMenu = nullptr;
+    if (button == lastMenuButton_ && menu == lastMenu_ && tickCount() - lastMenuClosedAt_ < 100u) {
+        lastMenuButton_ = nullptr;
+        lastMenu_ = nullptr;
         return;
     }
     const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
     const QPointer<QPushButton> alive(button);
     popupMenu(menu, at);
-    LastPopupTick = tickCount();
-    LastPopupButton = alive ? button : nullptr;
-    LastPopupMenu = alive ? menu : nullptr;
+    lastMenuClosedAt_ = tickCount();
+    lastMenuButton_ = alive ? button : nullptr;
+    lastMenu_ = alive ? menu : nullptr;
 }
 
-void TAboutBox::Credits1Click() {
+void AboutWindow::creditsTriggered() {
     plat::userIO().openUrl(about::creditsPage());
 }
 
-void TAboutBox::Howtouninstall1Click() {
+void AboutWindow::uninstallTriggered() {
     plat::userIO().openUrl(about::uninstallPage());
 }
 
-void TAboutBox::Label5Click() {
+void AboutWindow::siteLinkClicked() {
     plat::userIO().openUrl(about::siteRoot());
 }
 
-void TAboutBox::LicensePrivacyPolicy1Click() {
-    const QString path = about::findLicenseFile(LicenseFolders);
+void AboutWindow::licenseTriggered() {
+    const QString path = about::findLicenseFile(licenseFolders);
     if (!path.isEmpty()) {
         // The desktop's viewer for a local text file.
         plat::userIO().openUrl(QUrl::fromLocalFile(path));
@@ -397,61 +409,58 @@ void TAboutBox::LicensePrivacyPolicy1Click() {
                               Translate(QStringLiteral("License")), plat::MsgIcon::Error, plat::MbOk);
 }
 
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((watched == BitBtn1 || watched == BitBtn2) && type == QEvent::KeyPress) {
+    if ((watched == okButton || watched == infoButton) && type == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             close();
             return true;
         }
         return false;
     }
-    if (watched == Label5) {
+    if (watched == siteLink) {
         if (type == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton && Label5->rect().contains(me->position().toPoint()))
-                Label5Click();
+            if (me->button() == Qt::LeftButton && siteLink->rect().contains(me->position().toPoint()))
+                siteLinkClicked();
             return true;
         }
         return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     }
-    if (watched != this && watched != ImageEgg && watched != Panel1 && watched != Image1 &&
-        watched != Label2 && watched != Image2)
+    if (watched != this && watched != hiddenPicture && watched != centralPanel && watched != programIcon &&
+        watched != productLabel && watched != logo)
         return QDialog::eventFilter(watched, event);
     switch (type) {
         case QEvent::MouseButtonDblClick: {
-            if (watched == Image1) Image1DblClick();
-            if (watched == ImageEgg) ImageEggDblClick();
+            if (watched == programIcon) iconDoubleClicked();
+            if (watched == hiddenPicture) hiddenPictureDoubleClicked();
             return true;
         }
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() != Qt::RightButton) {
-                const QPoint p = me->globalPosition().toPoint();
-                dx = p.x();
-                dy = p.y();
-                dragging = true;
+                dragFrom_ = me->globalPosition().toPoint();
+                dragging_ = true;
             }
             return true;
         }
         case QEvent::MouseMove: {
-            if (!dragging) return true;
+            if (!dragging_) return true;
             const QPoint p = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            move(x() + p.x() - dx, y() + p.y() - dy);
-            dx = p.x();
-            dy = p.y();
+            move(pos() + p - dragFrom_);
+            dragFrom_ = p;
             return true;
         }
         case QEvent::MouseButtonRelease:
-            dragging = false;
+            dragging_ = false;
             return true;
         default:
             return QDialog::eventFilter(watched, event);
     }
 }
 
-void showAboutBox(const ProgramNames& names, QWidget* parent) {
-    auto* box = new TAboutBox(names, parent);
-    AboutBox = box;
-    box->exec();
+void showAboutWindow(const ProgramNames& names, QWidget* parent) {
+    auto* window = new AboutWindow(names, parent);
+    AboutBox = window;
+    window->exec();
 }

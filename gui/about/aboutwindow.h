@@ -20,56 +20,60 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-class TAboutBox : public QDialog {
+class AboutWindow : public QDialog {  // TAboutBox
     Q_OBJECT
 public:
-    explicit TAboutBox(const ProgramNames& names, QWidget* parent = nullptr);
+    explicit AboutWindow(const ProgramNames& names, QWidget* parent = nullptr);
 
-    // Renders the logo and the hidden picture at the current DPI.
-    void HighDPIImageYukle();
+    // Renders the logo, the icon and the hidden picture at the current DPI.
+    void renderImages();  // HighDPIImageYukle
 
     // ---- rain ----
-    void StartMatrix();
-    void SetupMatrix();
-    rain::MatrixRain& matrix() { return matrix_; }
+    // Sizes the grid from the window's outer size and starts the timer.
+    void startRain();  // StartMatrix
+    // A black image of the window's size and the streams anew.
+    void resetRain();  // SetupMatrix
+    rain::MatrixRain& rain() { return rain_; }
     const RainImage& rainImage() const { return surface_; }
-    int bitmapWidth = 0;
-    int bitmapHeight = 0;
+    // The outer size the rain's grid was sized from when it started.
+    int outerWidth = 0;   // bitmapWidth
+    int outerHeight = 0;  // bitmapHeight
 
     // ---- handlers ----
-    void tmTimerTimer();
-    void Image1DblClick();
-    void ImageEggDblClick();
-    void TimerEggTimer();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Label5Click();
-    void Credits1Click();
-    void Howtouninstall1Click();
-    void LicensePrivacyPolicy1Click();
-    void FormAfterMonitorDpiChanged();
-    void ShowDropDownMenu(QPushButton* button, QMenu* menu);
+    void rainTick();                    // tmTimerTimer
+    void iconDoubleClicked();           // Image1DblClick
+    void hiddenPictureDoubleClicked();  // ImageEggDblClick
+    void slideStep();                   // TimerEggTimer
+    void okClicked();                   // BitBtn1Click
+    void infoClicked();                 // BitBtn2Click
+    void siteLinkClicked();             // Label5Click
+    void creditsTriggered();            // Credits1Click
+    void uninstallTriggered();          // Howtouninstall1Click
+    void licenseTriggered();            // LicensePrivacyPolicy1Click
+    void pixelDensityChanged();         // FormAfterMonitorDpiChanged
+    // Opens menu under button, unless this click is the one that closed it.
+    void showDropDownMenu(QPushButton* button, QMenu* menu);
 
     // ---- controls ----
-    QFrame* PanelEgg = nullptr;
-    QLabel* ImageEgg = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QLabel* Label5 = nullptr;
-    QTimer* tmTimer = nullptr;
-    QTimer* TimerEgg = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Credits1 = nullptr;
-    QAction* Howtouninstall1 = nullptr;
-    QAction* LicensePrivacyPolicy1 = nullptr;
+    QFrame* hiddenPanel = nullptr;       // PanelEgg
+    QLabel* hiddenPicture = nullptr;     // ImageEgg
+    QFrame* centralPanel = nullptr;      // Panel1
+    QLabel* logo = nullptr;              // Image2
+    QFrame* iconFrame = nullptr;         // Bevel1
+    QLabel* programIcon = nullptr;       // Image1
+    QLabel* productLabel = nullptr;      // Label2
+    QPushButton* okButton = nullptr;     // BitBtn1
+    QPushButton* infoButton = nullptr;   // BitBtn2
+    QLabel* siteLink = nullptr;          // Label5
+    QTimer* rainTimer = nullptr;         // tmTimer
+    QTimer* slideTimer = nullptr;        // TimerEgg
+    QMenu* infoMenu = nullptr;           // PopupMenu1
+    QAction* creditsAction = nullptr;    // Credits1
+    QAction* uninstallAction = nullptr;  // Howtouninstall1
+    QAction* licenseAction = nullptr;    // LicensePrivacyPolicy1
 
     // Folders searched for license.txt, in order.
-    QStringList LicenseFolders;
+    QStringList licenseFolders;
     // Shows menu at a screen point and returns when it has closed; tests
     // replace it so that nothing blocks.
     std::function<void(QMenu*, const QPoint&)> popupMenu;
@@ -86,31 +90,31 @@ protected:
 private:
     const ProgramNames names_;
     void buildLayout();
-    void FormCreate();
-    void FormResize();
+    void setUpContents();  // FormCreate
     // Repaints what the rain may have changed: the client area outside the
     // panels that cover it.
     void updateRainArea();
     void dpiCheck();
 
-    rain::MatrixRain matrix_;
+    rain::MatrixRain rain_;
     RainImage surface_;
-    QString MatrixChars;
+    QString rainChars_;  // MatrixChars
     qreal imageDpr_ = 0;
     QRegion rainArea_;
-    QRect rainAreaFor_[3];  // client area, Panel1 and PanelEgg it was made for
+    QRect rainAreaFor_[3];  // client area, centralPanel and hiddenPanel it was made for
 
-    bool dragging = false;
-    int dx = 0;
-    int dy = 0;
+    bool dragging_ = false;
+    QPoint dragFrom_;  // the mouse's last screen position while dragging
 
-    std::uint32_t LastPopupTick = 0;
-    QPushButton* LastPopupButton = nullptr;
-    QMenu* LastPopupMenu = nullptr;
+    // The drop-down menu last opened, and when it closed.
+    std::uint32_t lastMenuClosedAt_ = 0;
+    QPushButton* lastMenuButton_ = nullptr;
+    QMenu* lastMenu_ = nullptr;
 };
 
 // The window while it is open.
-extern QPointer<TAboutBox> AboutBox;
+extern QPointer<AboutWindow> AboutBox;
 
-// Opens a new about window modally; returns when it has closed.
-void showAboutBox(const ProgramNames& names, QWidget* parent);
+// Opens a new about window over parent, modally; returns when it has closed.
+// The window deletes itself when it closes.
+void showAboutWindow(const ProgramNames& names, QWidget* parent);  // showAboutBox

@@ -15,7 +15,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/about/aboutbox.h"
+#include "gui/about/aboutwindow.h"
 #include "gui/about/rainimage.h"
 #include "gui/mainwindow/appform.h"
 #include "support/formparts.h"
@@ -107,20 +107,18 @@ void writeFile(const QString& path) {
 class TestAbout : public QObject {
     Q_OBJECT
     plat::InstalledRecorder io;
-    QPointer<TAboutBox> box;
+    QPointer<AboutWindow> box;
     ProgramNames names;  // as start-up gives them, with version 1.0
 
-    TAboutBox* openBox() {
-        box = new TAboutBox(names);
+    AboutWindow* openBox() {
+        box = new AboutWindow(names);
         box->show();
         return box;
     }
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void initTestCase() {
-        names = programNamesAtVersion1();
-    }
+    void initTestCase() { names = programNamesAtVersion1(); }
     void init() { io.reset(); }
     void cleanup() {
         ResetLanguage();
@@ -349,33 +347,33 @@ private slots:
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->size(), QSize(446, 374));
-        QCOMPARE(box->Panel1->geometry(), QRect(48, 42, 350, 291));
-        QCOMPARE(box->PanelEgg->geometry(), QRect(61, 77, 324, 220));
-        QVERIFY(!box->PanelEgg->isVisible());
+        QCOMPARE(box->centralPanel->geometry(), QRect(48, 42, 350, 291));
+        QCOMPARE(box->hiddenPanel->geometry(), QRect(61, 77, 324, 220));
+        QVERIFY(!box->hiddenPanel->isVisible());
         QCOMPARE(box->windowTitle(), QStringLiteral("About Loadrix"));
-        QCOMPARE(box->Label2->text(), QStringLiteral("Loadrix 1.0"));
-        QCOMPARE(box->BitBtn1->text(), QStringLiteral("OK"));
-        QCOMPARE(box->BitBtn2->text(), QStringLiteral("Info"));
-        QCOMPARE(box->PopupMenu1->actions().size(), 3);
-        QCOMPARE(box->Label5->toolTip(), QStringLiteral("http://" LOADRIX_WEB_SITE "/"));
-        QTRY_COMPARE(QApplication::focusWidget(), box->BitBtn1);
-        QVERIFY(box->tmTimer->isActive());
-        QCOMPARE(box->tmTimer->interval(), 50);
+        QCOMPARE(box->productLabel->text(), QStringLiteral("Loadrix 1.0"));
+        QCOMPARE(box->okButton->text(), QStringLiteral("OK"));
+        QCOMPARE(box->infoButton->text(), QStringLiteral("Info"));
+        QCOMPARE(box->infoMenu->actions().size(), 3);
+        QCOMPARE(box->siteLink->toolTip(), QStringLiteral("http://" LOADRIX_WEB_SITE "/"));
+        QTRY_COMPARE(QApplication::focusWidget(), box->okButton);
+        QVERIFY(box->rainTimer->isActive());
+        QCOMPARE(box->rainTimer->interval(), 50);
         // Images at their sizes for the window's pixel density.
         const qreal dpr = box->devicePixelRatioF();
-        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
-        QCOMPARE(box->ImageEgg->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
-        box->FormAfterMonitorDpiChanged();
-        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+        QCOMPARE(box->logo->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+        QCOMPARE(box->hiddenPicture->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
+        box->pixelDensityChanged();
+        QCOMPARE(box->logo->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
     }
 
     void textsFollowTheChosenLanguage() {
         LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), QStringLiteral("German.lang.txt"), 0);
         openBox();
         QCOMPARE(box->windowTitle(), QStringLiteral("Über Loadrix"));
-        QCOMPARE(box->LicensePrivacyPolicy1->text(), QStringLiteral("Lizenz..."));
-        box->LicenseFolders = {};
-        box->LicensePrivacyPolicy1->trigger();
+        QCOMPARE(box->licenseAction->text(), QStringLiteral("Lizenz..."));
+        box->licenseFolders = {};
+        box->licenseAction->trigger();
         QCOMPARE(io.messages.value(0).text, QStringLiteral("Datei nicht gefunden!"));
         QCOMPARE(io.messages.value(0).caption, QStringLiteral("Lizenz"));
     }
@@ -383,12 +381,12 @@ private slots:
     void rainIsPaintedAroundThePanel() {
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        box->tmTimer->stop();
-        for (int i = 0; i < box->matrix().DropCount(); ++i) box->matrix().drop(i).Brightness = 99;
-        for (int i = 0; i < 3; ++i) box->tmTimerTimer();
+        box->rainTimer->stop();
+        for (int i = 0; i < box->rain().DropCount(); ++i) box->rain().drop(i).Brightness = 99;
+        for (int i = 0; i < 3; ++i) box->rainTick();
         const QImage shot = box->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
-        const QRect panel = box->Panel1->geometry();
+        const QRect panel = box->centralPanel->geometry();
         int lit = 0;
         for (int y = 0; y < box->height(); ++y)
             for (int x = 0; x < box->width(); ++x)
@@ -401,18 +399,18 @@ private slots:
 
     void gridIsSizedOnceAndResizeRestartsTheStreams() {
         openBox();
-        const int columns = box->matrix().matrixWidth();
-        QCOMPARE(columns, box->bitmapWidth / 8);
-        QCOMPARE(box->matrix().matrixHeight(), box->bitmapHeight / 12);
-        QVERIFY(box->bitmapWidth >= 446 && box->bitmapHeight >= 374);
-        QCOMPARE(box->matrix().DropCount(), 2 * columns);
-        for (int i = 0; i < 5; ++i) box->tmTimerTimer();
-        QCOMPARE(box->matrix().MatrixTick(), 5);
+        const int columns = box->rain().matrixWidth();
+        QCOMPARE(columns, box->outerWidth / 8);
+        QCOMPARE(box->rain().matrixHeight(), box->outerHeight / 12);
+        QVERIFY(box->outerWidth >= 446 && box->outerHeight >= 374);
+        QCOMPARE(box->rain().DropCount(), 2 * columns);
+        for (int i = 0; i < 5; ++i) box->rainTick();
+        QCOMPARE(box->rain().MatrixTick(), 5);
         box->setFixedSize(300, 200);
         QTRY_COMPARE(box->size(), QSize(300, 200));
-        QCOMPARE(box->matrix().matrixWidth(), columns);
-        QCOMPARE(box->matrix().MatrixTick(), 5);
-        QCOMPARE(box->matrix().DropCount(), 2 * columns);
+        QCOMPARE(box->rain().matrixWidth(), columns);
+        QCOMPARE(box->rain().MatrixTick(), 5);
+        QCOMPARE(box->rain().DropCount(), 2 * columns);
         // Cleared with the restart.
         const QImage& img = box->rainImage().image();
         QImage black(img.size(), img.format());
@@ -425,39 +423,39 @@ private slots:
         QCOMPARE(about::slideSteps(48, 446), 80);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        box->Image1DblClick();
-        QVERIFY(box->PanelEgg->isVisible());
-        QVERIFY(box->TimerEgg->isActive());
-        QCOMPARE(box->TimerEgg->interval(), 5);
+        box->iconDoubleClicked();
+        QVERIFY(box->hiddenPanel->isVisible());
+        QVERIFY(box->slideTimer->isActive());
+        QCOMPARE(box->slideTimer->interval(), 5);
         int steps = 0;
-        while (box->TimerEgg->isActive() && steps < 1000) {
-            box->TimerEggTimer();
+        while (box->slideTimer->isActive() && steps < 1000) {
+            box->slideStep();
             ++steps;
         }
         QCOMPARE(steps, 80);
-        QCOMPARE(box->Panel1->x(), 448);
-        QCOMPARE(box->Panel1->y(), 42);
-        box->ImageEggDblClick();
-        QVERIFY(!box->PanelEgg->isVisible());
-        QCOMPARE(box->Panel1->pos(), QPoint(48, 42));
+        QCOMPARE(box->centralPanel->x(), 448);
+        QCOMPARE(box->centralPanel->y(), 42);
+        box->hiddenPictureDoubleClicked();
+        QVERIFY(!box->hiddenPanel->isVisible());
+        QCOMPARE(box->centralPanel->pos(), QPoint(48, 42));
     }
 
     void doubleClicksWhileSlidingAreIgnored() {
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QTest::mouseDClick(box->Image1, Qt::LeftButton);
-        QVERIFY(box->TimerEgg->isActive());
-        box->TimerEggTimer();
-        QCOMPARE(box->Panel1->x(), 53);
-        box->ImageEggDblClick();
-        box->Image1DblClick();
-        QVERIFY(box->PanelEgg->isVisible());
-        QCOMPARE(box->Panel1->x(), 53);
+        QTest::mouseDClick(box->programIcon, Qt::LeftButton);
+        QVERIFY(box->slideTimer->isActive());
+        box->slideStep();
+        QCOMPARE(box->centralPanel->x(), 53);
+        box->hiddenPictureDoubleClicked();
+        box->iconDoubleClicked();
+        QVERIFY(box->hiddenPanel->isVisible());
+        QCOMPARE(box->centralPanel->x(), 53);
         // The real timer finishes the slide.
-        QTRY_VERIFY(!box->TimerEgg->isActive());
-        QCOMPARE(box->Panel1->x(), 448);
-        QTest::mouseDClick(box->ImageEgg, Qt::LeftButton);
-        QCOMPARE(box->Panel1->x(), 48);
+        QTRY_VERIFY(!box->slideTimer->isActive());
+        QCOMPARE(box->centralPanel->x(), 448);
+        QTest::mouseDClick(box->hiddenPicture, Qt::LeftButton);
+        QCOMPARE(box->centralPanel->x(), 48);
     }
 
     void infoButtonTogglesTheMenu() {
@@ -467,21 +465,21 @@ private slots:
         box->tickCount = [&now] { return now; };
         QList<QPoint> shown;
         box->popupMenu = [&](QMenu* menu, const QPoint& at) {
-            QCOMPARE(menu, box->PopupMenu1);
+            QCOMPARE(menu, box->infoMenu);
             shown << at;
             now += 500;  // the user looks at the menu for half a second
         };
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0], box->BitBtn2->mapToGlobal(QPoint(0, box->BitBtn2->height())));
+        QCOMPARE(shown[0], box->infoButton->mapToGlobal(QPoint(0, box->infoButton->height())));
         now += 60;  // the press that closed the menu reaches the button
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 1);
         now += 60;  // a new click opens it again
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 2);
         now += 150;  // a later click, not the closing press
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 3);
     }
 
@@ -489,11 +487,11 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("address");
         QTest::newRow("acknowledgements")
-            << "Credits1"
+            << "creditsAction"
             << "https://" LOADRIX_WEB_SITE "/blog/credits-and-acknowledgements/";
-        QTest::newRow("uninstall") << "Howtouninstall1"
+        QTest::newRow("uninstall") << "uninstallAction"
                                    << "http://" LOADRIX_WEB_SITE "/blog/how-to-uninstall-torvane-software/";
-        QTest::newRow("domain link") << "Label5"
+        QTest::newRow("domain link") << "siteLink"
                                      << "http://" LOADRIX_WEB_SITE "/";
     }
     void pagesOpenFixedAddresses() {
@@ -501,9 +499,9 @@ private slots:
         QFETCH(QString, address);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        if (which == "Credits1") box->Credits1->trigger();
-        if (which == "Howtouninstall1") box->Howtouninstall1->trigger();
-        if (which == "Label5") QTest::mouseClick(box->Label5, Qt::LeftButton);
+        if (which == "creditsAction") box->creditsAction->trigger();
+        if (which == "uninstallAction") box->uninstallAction->trigger();
+        if (which == "siteLink") QTest::mouseClick(box->siteLink, Qt::LeftButton);
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), address);
         QVERIFY(io.messages.isEmpty());
@@ -546,8 +544,8 @@ private slots:
         if (parts.contains("exe-folder")) QVERIFY(QDir().mkpath(exe + "/license.txt"));
 
         openBox();
-        box->LicenseFolders = {exe, data};
-        box->LicensePrivacyPolicy1->trigger();
+        box->licenseFolders = {exe, data};
+        box->licenseAction->trigger();
         if (opened.isEmpty()) {
             QVERIFY(io.openedUrls.isEmpty());
             QCOMPARE(io.messages.size(), 1);
@@ -585,7 +583,7 @@ private slots:
         QFETCH(int, button);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QPushButton* b = button == 1 ? box->BitBtn1 : box->BitBtn2;
+        QPushButton* b = button == 1 ? box->okButton : box->infoButton;
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Escape);
         flushDeletes();
@@ -594,7 +592,7 @@ private slots:
 
     void okClosesAndDestroys() {
         openBox();
-        QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(box->okButton, Qt::LeftButton);
         flushDeletes();
         QVERIFY(box.isNull());
     }
@@ -603,15 +601,15 @@ private slots:
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QPoint start = box->pos();
-        QTest::mousePress(box->Label2, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), box->Label2->mapToGlobal(QPointF(25, 15)),
+        QTest::mousePress(box->productLabel, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), box->productLabel->mapToGlobal(QPointF(25, 15)),
                          Qt::NoButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(box->Label2, &move);
+        QCoreApplication::sendEvent(box->productLabel, &move);
         QCOMPARE(box->pos(), start + QPoint(20, 10));
-        QTest::mouseRelease(box->Label2, Qt::LeftButton, {}, QPoint(25, 15));
-        QMouseEvent after(QEvent::MouseMove, QPointF(45, 45), box->Label2->mapToGlobal(QPointF(45, 45)),
+        QTest::mouseRelease(box->productLabel, Qt::LeftButton, {}, QPoint(25, 15));
+        QMouseEvent after(QEvent::MouseMove, QPointF(45, 45), box->productLabel->mapToGlobal(QPointF(45, 45)),
                           Qt::NoButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(box->Label2, &after);
+        QCoreApplication::sendEvent(box->productLabel, &after);
         QCOMPARE(box->pos(), start + QPoint(20, 10));
     }
 
@@ -622,7 +620,7 @@ private slots:
             QTimer::singleShot(0, [&] {
                 QVERIFY(AboutBox && AboutBox->isModal() && AboutBox->isVisible());
                 ++opened;
-                AboutBox->BitBtn1->click();
+                AboutBox->okButton->click();
             });
             part<QAction>(form, "About1")->trigger();  // returns when the window has closed
             flushDeletes();
