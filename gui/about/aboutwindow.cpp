@@ -248,7 +248,7 @@ void AboutWindow::renderImages() {
 // ---- rain ----
 
 void AboutWindow::startRain() {
-    rain_.setMatrixTick(0);
+    rain_.setTickNumber(0);
     // The grid is sized once from the outer size. Before the window is first
     // shown the window system has not framed it yet: take the frame of our
     // parent's window, which it has.
@@ -266,12 +266,12 @@ void AboutWindow::startRain() {
 
 void AboutWindow::resetRain() {
     surface_.reset(size(), devicePixelRatioF(), rainFont(font()), rainChars_);
-    rain_.SetupMatrix(outerWidth, outerHeight);
+    rain_.setUpGrid(outerWidth, outerHeight);
     update();
 }
 
 void AboutWindow::rainTick() {
-    rain_.UpdateMatrix(surface_);
+    rain_.tick(surface_);
     updateRainArea();
 }
 

@@ -81,18 +81,18 @@ struct ReferenceSurface : rain::RainSurface {
 };
 
 // The literal rule: add the ring until the row is not negative.
-int tailRowByLoop(int row, int matrixHeight) {
+int tailRowByLoop(int row, int rows) {
     int e = row - rain::kTailLength;
-    while (e < 0) e += matrixHeight + 1;
+    while (e < 0) e += rows + 1;
     return e;
 }
 
 // A rain whose grid has exactly the given size, with one stream.
-std::unique_ptr<rain::MatrixRain> oneStream(int matrixHeight, const rain::TDrop& d) {
+std::unique_ptr<rain::MatrixRain> oneStream(int rows, const rain::Stream& d) {
     auto r = std::make_unique<rain::MatrixRain>(7);
-    r->SetupMatrix(rain::kCharWidth, matrixHeight * rain::kCharHeight);
-    r->drop(0) = d;
-    r->drop(1) = d;
+    r->setUpGrid(rain::kCharWidth, rows * rain::kCharHeight);
+    r->stream(0) = d;
+    r->stream(1) = d;
     return r;
 }
 
@@ -145,7 +145,7 @@ private slots:
     }
 
     void tailEraseRow_data() {
-        QTest::addColumn<int>("matrixHeight");
+        QTest::addColumn<int>("rows");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("erased");
         // 33 rows: 6 above the head, or 28 below it for heads in rows 0 to 5.
@@ -161,10 +161,10 @@ private slots:
         QTest::newRow("50/51") << 50 << 51 << 11;
     }
     void tailEraseRow() {
-        QFETCH(int, matrixHeight);
+        QFETCH(int, rows);
         QFETCH(int, row);
         QFETCH(int, erased);
-        QCOMPARE(rain::tailEraseRow(row, matrixHeight), erased);
+        QCOMPARE(rain::tailEraseRow(row, rows), erased);
     }
 
     void tailEraseRowMatchesTheRingRuleOnEveryGrid() {
@@ -189,24 +189,24 @@ private slots:
         QFETCH(int, pixelWidth);
         QFETCH(int, streams);
         rain::MatrixRain r(1);
-        r.SetupMatrix(pixelWidth, 413);
-        QCOMPARE(r.DropCount(), streams);
-        QCOMPARE(rain::streamCount(rain::gridColumns(pixelWidth)), streams);
+        r.setUpGrid(pixelWidth, 413);
+        QCOMPARE(r.streamCount(), streams);
+        QCOMPARE(rain::streamCountFor(rain::gridColumns(pixelWidth)), streams);
         // Columns in turn, two streams each until the cap.
-        for (int i = 0; i < r.DropCount(); ++i) {
-            QCOMPARE(r.drop(i).Column, i % r.matrixWidth());
-            QVERIFY(r.drop(i).Row >= 0 && r.drop(i).Row < r.matrixHeight());
-            QVERIFY(r.drop(i).Speed >= 1 && r.drop(i).Speed <= 3);
-            QVERIFY(r.drop(i).Brightness >= 0 && r.drop(i).Brightness <= 99);
+        for (int i = 0; i < r.streamCount(); ++i) {
+            QCOMPARE(r.stream(i).column, i % r.columns());
+            QVERIFY(r.stream(i).row >= 0 && r.stream(i).row < r.rows());
+            QVERIFY(r.stream(i).speed >= 1 && r.stream(i).speed <= 3);
+            QVERIFY(r.stream(i).brightness >= 0 && r.stream(i).brightness <= 99);
         }
-        r.AddDrop();
-        QCOMPARE(r.DropCount(), std::min(streams + (streams ? 1 : 0), rain::kMaxDrops));
+        r.addStream();
+        QCOMPARE(r.streamCount(), std::min(streams + (streams ? 1 : 0), rain::kMaxStreams));
         RecordingSurface s;
-        r.UpdateMatrix(s);
-        QCOMPARE(s.calls.isEmpty(), r.DropCount() == 0);
+        r.tick(s);
+        QCOMPARE(s.calls.isEmpty(), r.streamCount() == 0);
     }
 
-    void drawDropCharErasesThenDrawsTrailAndHead_data() {
+    void drawStreamErasesThenDrawsTrailAndHead_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("brightness");
         QTest::addColumn<QString>("kinds");
@@ -214,13 +214,13 @@ private slots:
         QTest::newRow("head lower") << 7 << 50 << "eth";
         QTest::newRow("brightness 0 still erases") << 7 << 0 << "eth";
     }
-    void drawDropCharErasesThenDrawsTrailAndHead() {
+    void drawStreamErasesThenDrawsTrailAndHead() {
         QFETCH(int, row);
         QFETCH(int, brightness);
         QFETCH(QString, kinds);
         auto r = oneStream(33, {0, row, 1, brightness});
         RecordingSurface s;
-        r->DrawDropChar(s, r->drop(0), 2);
+        r->drawStream(s, r->stream(0), 2);
         QString got;
         for (const auto& c : s.calls) got += QLatin1Char(c.kind);
         QCOMPARE(got, kinds);
@@ -231,28 +231,28 @@ private slots:
         QCOMPARE(s.calls.last().brightness, brightness);
     }
 
-    void headWrapsAfterRowMatrixHeightPlusOne() {
+    void headWrapsAfterRowCountPlusOne() {
         const int h = 33;
         auto r = oneStream(h, {0, h, 1, 40});
         RecordingSurface s;
-        r->UpdateMatrix(s);  // tick 0: every stream steps
-        QCOMPARE(r->drop(0).Row, h + 1);
-        QCOMPARE(r->drop(0).Brightness, 40);
-        r->drop(0).Speed = 1;
-        r->UpdateMatrix(s);
-        QCOMPARE(r->drop(0).Row, 0);
-        QVERIFY(r->drop(0).Speed >= 1 && r->drop(0).Speed <= 3);
-        QVERIFY(r->drop(0).Brightness >= 0 && r->drop(0).Brightness <= 99);
-        QCOMPARE(r->drop(0).Column, 0);
+        r->tick(s);  // tick 0: every stream steps
+        QCOMPARE(r->stream(0).row, h + 1);
+        QCOMPARE(r->stream(0).brightness, 40);
+        r->stream(0).speed = 1;
+        r->tick(s);
+        QCOMPARE(r->stream(0).row, 0);
+        QVERIFY(r->stream(0).speed >= 1 && r->stream(0).speed <= 3);
+        QVERIFY(r->stream(0).brightness >= 0 && r->stream(0).brightness <= 99);
+        QCOMPARE(r->stream(0).column, 0);
 
-        // A full cycle has matrixHeight + 2 head positions.
+        // A full cycle has rows + 2 head positions.
         auto c = oneStream(h, {0, 0, 1, 40});
         int ticks = 0;
         do {
-            c->drop(0).Speed = 1;
-            c->UpdateMatrix(s);
+            c->stream(0).speed = 1;
+            c->tick(s);
             ++ticks;
-        } while (c->drop(0).Row != 0);
+        } while (c->stream(0).row != 0);
         QCOMPARE(ticks, h + 2);
     }
 
@@ -261,11 +261,11 @@ private slots:
         RecordingSurface s;
         QList<int> rows;
         for (int t = 0; t < 7; ++t) {
-            r->UpdateMatrix(s);
-            rows << r->drop(0).Row;
+            r->tick(s);
+            rows << r->stream(0).row;
         }
         QCOMPARE(rows, (QList<int>{6, 6, 6, 7, 7, 7, 8}));
-        QCOMPARE(r->MatrixTick(), 7);
+        QCOMPARE(r->tickNumber(), 7);
     }
 
     void imageSurfaceDrawsColouredCellsAndClips() {
@@ -322,22 +322,22 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QSize, imageSize);
         rain::MatrixRain r(11);
-        r.SetupMatrix(columns * rain::kCharWidth, 413);
+        r.setUpGrid(columns * rain::kCharWidth, 413);
         RainImage img;
         QFont f;
         f.setPixelSize(10);
         img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
         ReferenceSurface ref(img);
         for (int tick = 0; tick < 90; ++tick) {
-            r.UpdateMatrix(ref);
+            r.tick(ref);
             if (columns > 300 && tick % 15 != 14) continue;
             QCOMPARE(img.image(), ref.paint());
         }
         // A restart clears the image and its memory of what is drawn.
         img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
         ReferenceSurface fresh(img);
-        r.InitDrops();
-        for (int tick = 0; tick < 5; ++tick) r.UpdateMatrix(fresh);
+        r.restartStreams();
+        for (int tick = 0; tick < 5; ++tick) r.tick(fresh);
         QCOMPARE(img.image(), fresh.paint());
     }
 
@@ -382,7 +382,7 @@ private slots:
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         box->rainTimer->stop();
-        for (int i = 0; i < box->rain().DropCount(); ++i) box->rain().drop(i).Brightness = 99;
+        for (int i = 0; i < box->rain().streamCount(); ++i) box->rain().stream(i).brightness = 99;
         for (int i = 0; i < 3; ++i) box->rainTick();
         const QImage shot = box->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
@@ -399,18 +399,18 @@ private slots:
 
     void gridIsSizedOnceAndResizeRestartsTheStreams() {
         openBox();
-        const int columns = box->rain().matrixWidth();
+        const int columns = box->rain().columns();
         QCOMPARE(columns, box->outerWidth / 8);
-        QCOMPARE(box->rain().matrixHeight(), box->outerHeight / 12);
+        QCOMPARE(box->rain().rows(), box->outerHeight / 12);
         QVERIFY(box->outerWidth >= 446 && box->outerHeight >= 374);
-        QCOMPARE(box->rain().DropCount(), 2 * columns);
+        QCOMPARE(box->rain().streamCount(), 2 * columns);
         for (int i = 0; i < 5; ++i) box->rainTick();
-        QCOMPARE(box->rain().MatrixTick(), 5);
+        QCOMPARE(box->rain().tickNumber(), 5);
         box->setFixedSize(300, 200);
         QTRY_COMPARE(box->size(), QSize(300, 200));
-        QCOMPARE(box->rain().matrixWidth(), columns);
-        QCOMPARE(box->rain().MatrixTick(), 5);
-        QCOMPARE(box->rain().DropCount(), 2 * columns);
+        QCOMPARE(box->rain().columns(), columns);
+        QCOMPARE(box->rain().tickNumber(), 5);
+        QCOMPARE(box->rain().streamCount(), 2 * columns);
         // Cleared with the restart.
         const QImage& img = box->rainImage().image();
         QImage black(img.size(), img.format());
