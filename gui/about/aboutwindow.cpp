@@ -22,8 +22,6 @@
 #include "gui/objectname.h"
 #include "gui/platform/userio.h"
 
-QPointer<AboutWindow> AboutBox;
-
 namespace {
 
 constexpr QSize kClientSize(446, 374);
@@ -461,6 +459,5 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void showAboutWindow(const ProgramNames& names, QWidget* parent) {
     auto* window = new AboutWindow(names, parent);
-    AboutBox = window;
     window->exec();
 }

@@ -2,7 +2,6 @@
 // The about window: product name and version, the maker's logo and web
 // address, the Info menu and a character rain around the central panel.
 #include <QDialog>
-#include <QPointer>
 #include <QRegion>
 #include <QStringList>
 #include <cstdint>
@@ -112,9 +111,7 @@ private:
     QMenu* lastMenu_ = nullptr;
 };
 
-// The window while it is open.
-extern QPointer<AboutWindow> AboutBox;
-
 // Opens a new about window over parent, modally; returns when it has closed.
-// The window deletes itself when it closes.
+// The window is parent's child while it is open and deletes itself when it
+// closes: nothing else keeps it.
 void showAboutWindow(const ProgramNames& names, QWidget* parent);  // showAboutBox

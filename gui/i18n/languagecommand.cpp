@@ -2,7 +2,6 @@
 
 LanguageWindow* newLanguageWindow(LanguageHost host, QWidget* parent) {
     // Only the newest window is kept; an earlier, hidden one has no more use.
-    delete TranslateForm.data();
-    TranslateForm = new LanguageWindow(std::move(host), parent);
-    return TranslateForm;
+    if (parent) qDeleteAll(parent->findChildren<LanguageWindow*>(Qt::FindDirectChildrenOnly));
+    return new LanguageWindow(std::move(host), parent);
 }

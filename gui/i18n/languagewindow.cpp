@@ -30,8 +30,6 @@
 #include "gui/objectname.h"
 #include "gui/platform/userio.h"
 
-QPointer<LanguageWindow> TranslateForm;
-
 namespace {
 
 constexpr int kImageSize = 16;  // the flag cell; the text starts right after it

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 #include <QPixmap>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -76,9 +75,6 @@ private:
     LanguageHost host_;
     bool centred_ = false;
 };
-
-// The window last opened (it stays, hidden, until the next opening).
-extern QPointer<LanguageWindow> TranslateForm;
 
 // Folder of the 16 x 11 country flags.
 inline constexpr char kFlagFolder[] = "/usr/share/flags/countries/16x11";

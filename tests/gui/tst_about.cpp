@@ -618,13 +618,14 @@ private slots:
         int opened = 0;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, [&] {
-                QVERIFY(AboutBox && AboutBox->isModal() && AboutBox->isVisible());
+                AboutWindow* about = form.findChild<AboutWindow*>();
+                QVERIFY(about && about->isModal() && about->isVisible());
                 ++opened;
-                AboutBox->okButton->click();
+                about->okButton->click();
             });
             part<QAction>(form, "About1")->trigger();  // returns when the window has closed
             flushDeletes();
-            QVERIFY(AboutBox.isNull());
+            QVERIFY(!form.findChild<AboutWindow*>());
         }
         QCOMPARE(opened, 2);
     }

@@ -251,7 +251,7 @@ private slots:
         QPointer<LanguageWindow> first;
         bool firstWasModal = false;
         QTimer::singleShot(0, &form, [&] {
-            first = TranslateForm;
+            first = form.findChild<LanguageWindow*>();
             QVERIFY(first);
             firstWasModal = first->isVisible() && first->isModal() && first->parentWidget() == &form;
             QCOMPARE(first->languageList->currentText(), QStringLiteral("German"));
@@ -261,10 +261,11 @@ private slots:
         QVERIFY(firstWasModal);
         QVERIFY(first && !first->isVisible());
 
-        QTimer::singleShot(0, &form, [] { TranslateForm->reject(); });
+        QTimer::singleShot(0, &form, [&form] { form.findChild<LanguageWindow*>()->reject(); });
         part<QAction>(form, "Language1")->trigger();
         QVERIFY(!first);  // the earlier, hidden window made way for the new one
-        QVERIFY(TranslateForm && !TranslateForm->isVisible());
+        const LanguageWindow* latest = form.findChild<LanguageWindow*>();
+        QVERIFY(latest && !latest->isVisible());
         QVERIFY(io.messages.isEmpty());
     }
 
