@@ -337,14 +337,18 @@ void LanguageWindow::okClicked() {
                                {Translate("Yes"), Translate("No")}) != plat::MbYes)
         return;
 
+    // The question has just closed over this window: draw the window whole
+    // now rather than after the files are written. Painted directly, not by
+    // running the event loop, so neither a second click on OK nor a timer or
+    // queued call gets in between the steps below.
+    repaint();
+
     try {
         host_.setLanguageFile(chosen + kLangSuffix);
     } catch (const plat::RtlError& e) {
         showErrorBox(this, errorBoxText(e.message()));
         return;
     }
-    // User input stays queued: a second click on OK must not start all this again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     const QString script = restartScriptPath(host_.dataFolder);
     try {
@@ -353,12 +357,10 @@ void LanguageWindow::okClicked() {
         showErrorBox(this, errorBoxText(e.message()));
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // When the script cannot be started the program still ends; the user
     // starts it again by hand and gets the new language all the same.
     plat::userIO().startDetached(QStringLiteral("/bin/sh"), {script}, host_.dataFolder);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     accept();
     emit restartStarted();
 }
