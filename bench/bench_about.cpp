@@ -18,7 +18,7 @@
 
 #include "core/about/rain.h"
 #include "core/startup.h"
-#include "gui/about/aboutbox.h"
+#include "gui/about/aboutwindow.h"
 #include "gui/about/rainimage.h"
 
 namespace {
@@ -38,22 +38,21 @@ void report(const char* what, std::vector<double> ms) {
 // imageSize empty: an image holding every cell of the grid.
 void tickAtScale(int ticks, qreal dpr, QSize imageSize = {}) {
     rain::MatrixRain rain;
-    rain.SetupMatrix(2500 * rain::kCharWidth, 413);
+    rain.setUpGrid(2500 * rain::kCharWidth, 413);
     RainImage surface;
     QFont font = QApplication::font();
     font.setPixelSize(10);
     if (imageSize.isEmpty())
-        imageSize =
-            QSize(rain.matrixWidth() * rain::kCharWidth, (rain.matrixHeight() + 2) * rain::kCharHeight);
+        imageSize = QSize(rain.columns() * rain::kCharWidth, (rain.rows() + 2) * rain::kCharHeight);
     surface.reset(imageSize, dpr, font, QStringLiteral("tvn"));
     std::vector<double> ms;
     for (int i = 0; i < ticks; ++i) {
         const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-        rain.UpdateMatrix(surface);
+        rain.tick(surface);
         ms.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0);
     }
     char label[128];
-    std::snprintf(label, sizeof label, "tick, %d streams, %dx%d image, dpr %.1f", rain.DropCount(),
+    std::snprintf(label, sizeof label, "tick, %d streams, %dx%d image, dpr %.1f", rain.streamCount(),
                   imageSize.width(), imageSize.height(), dpr);
     report(label, ms);
 }
@@ -67,28 +66,28 @@ int tick(int ticks) {
     // The same streams over the window's own image: the arithmetic, with
     // most cells off the image.
     tickAtScale(ticks, 1.0, QSize(446, 374));
-    TAboutBox box(kNames);
-    box.tmTimer->stop();
+    AboutWindow box(kNames);
+    box.rainTimer->stop();
     std::vector<double> ms;
     for (int i = 0; i < ticks; ++i) {
         const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-        box.tmTimerTimer();
+        box.rainTick();
         ms.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0);
     }
     char label[128];
-    std::snprintf(label, sizeof label, "window tick, %d streams (no paint)", box.matrix().DropCount());
+    std::snprintf(label, sizeof label, "window tick, %d streams (no paint)", box.rain().streamCount());
     report(label, ms);
     return 0;
 }
 
 int idle(int seconds) {
-    auto* box = new TAboutBox(kNames);
+    auto* box = new AboutWindow(kNames);
     box->show();
     // The event loop waits as the program's does; one second to settle first.
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
-    const int tick0 = box->matrix().MatrixTick();
+    const int tick0 = box->rain().tickNumber();
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
@@ -97,7 +96,7 @@ int idle(int seconds) {
     run.exec();
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     std::printf("idle about window (%s), %d ticks: CPU %.0f ms in %.1f s = %.2f %% of one core\n",
-                qPrintable(QGuiApplication::platformName()), box->matrix().MatrixTick() - tick0, cpu,
+                qPrintable(QGuiApplication::platformName()), box->rain().tickNumber() - tick0, cpu,
                 double(wall.elapsed()) / 1e3, 100.0 * cpu / double(wall.elapsed()));
     delete box;
     return 0;

@@ -20,8 +20,8 @@ Rgb trailColour(int brightness) {
     return tinted(brightness * 255 / 100 / 3);
 }
 
-int tailEraseRow(int row, int matrixHeight) {
-    const int ring = matrixHeight + 1;
+int tailEraseRow(int row, int rows) {
+    const int ring = rows + 1;
     int e = row - kTailLength;
     if (e < 0 && ring > 0) {
         // Same result as adding the ring until e is not negative.
@@ -31,8 +31,8 @@ int tailEraseRow(int row, int matrixHeight) {
     return e;
 }
 
-int streamCount(int matrixWidth) {
-    return std::clamp(2 * matrixWidth, 0, kMaxDrops);
+int streamCountFor(int columns) {
+    return std::clamp(2 * columns, 0, kMaxStreams);
 }
 
 MatrixRain::MatrixRain(std::uint64_t seed) {
@@ -46,54 +46,54 @@ MatrixRain::MatrixRain(std::uint64_t seed) {
     rng_.seed(seq);
 }
 
-int MatrixRain::Random(int k) {
+int MatrixRain::random(int k) {
     if (k <= 0) return 0;
     return std::uniform_int_distribution<int>(0, k - 1)(rng_);
 }
 
-void MatrixRain::SetupMatrix(int bitmapWidth, int bitmapHeight) {
-    matrixWidth_ = gridColumns(std::max(0, bitmapWidth));
-    matrixHeight_ = gridRows(std::max(0, bitmapHeight));
-    InitDrops();
+void MatrixRain::setUpGrid(int pixelWidth, int pixelHeight) {
+    columns_ = gridColumns(std::max(0, pixelWidth));
+    rows_ = gridRows(std::max(0, pixelHeight));
+    restartStreams();
 }
 
-void MatrixRain::InitDrops() {
-    dropCount_ = 0;
-    for (int i = 0; i < 2 * matrixWidth_; ++i) AddDrop();
+void MatrixRain::restartStreams() {
+    streamCount_ = 0;
+    for (int i = 0; i < 2 * columns_; ++i) addStream();
 }
 
-void MatrixRain::AddDrop() {
-    if (dropCount_ >= kMaxDrops || matrixWidth_ <= 0) return;
-    TDrop& d = drops_[static_cast<std::size_t>(dropCount_)];
-    d.Column = dropCount_ % matrixWidth_;
-    d.Row = Random(matrixHeight_);
-    d.Speed = Random(3) + 1;
-    d.Brightness = Random(100);
-    ++dropCount_;
+void MatrixRain::addStream() {
+    if (streamCount_ >= kMaxStreams || columns_ <= 0) return;
+    Stream& s = streams_[static_cast<std::size_t>(streamCount_)];
+    s.column = streamCount_ % columns_;
+    s.row = random(rows_);
+    s.speed = random(3) + 1;
+    s.brightness = random(100);
+    ++streamCount_;
 }
 
-void MatrixRain::DrawDropChar(RainSurface& surface, const TDrop& d, int c) const {
-    surface.eraseCell(d.Column, tailEraseRow(d.Row, matrixHeight_));
-    if (d.Row > 0) surface.drawChar(d.Column, d.Row - 1, c, d.Brightness, false);
-    surface.drawChar(d.Column, d.Row, c, d.Brightness, true);
+void MatrixRain::drawStream(RainSurface& surface, const Stream& s, int c) const {
+    surface.eraseCell(s.column, tailEraseRow(s.row, rows_));
+    if (s.row > 0) surface.drawChar(s.column, s.row - 1, c, s.brightness, false);
+    surface.drawChar(s.column, s.row, c, s.brightness, true);
 }
 
-void MatrixRain::UpdateMatrix(RainSurface& surface) {
-    for (int i = 0; i < dropCount_; ++i) {
-        TDrop& d = drops_[static_cast<std::size_t>(i)];
-        const int c = Random(charCount_);
-        DrawDropChar(surface, d, c);
-        if (matrixTick_ % d.Speed != 0) continue;
-        d.Row += 1;
-        if (d.Row > matrixHeight_ + 1) {
-            d.Row = 0;
-            d.Speed = Random(3) + 1;
-            d.Brightness = Random(100);
+void MatrixRain::tick(RainSurface& surface) {
+    for (int i = 0; i < streamCount_; ++i) {
+        Stream& s = streams_[static_cast<std::size_t>(i)];
+        const int c = random(charCount_);
+        drawStream(surface, s, c);
+        if (tickNumber_ % s.speed != 0) continue;
+        s.row += 1;
+        if (s.row > rows_ + 1) {
+            s.row = 0;
+            s.speed = random(3) + 1;
+            s.brightness = random(100);
         }
     }
     surface.endTick();
     // Wraps like a 32-bit counter instead of overflowing after years on screen.
-    matrixTick_ = static_cast<int>(static_cast<std::uint32_t>(matrixTick_) + 1u);
+    tickNumber_ = static_cast<int>(static_cast<std::uint32_t>(tickNumber_) + 1u);
 }
 
 }  // namespace rain

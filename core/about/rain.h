@@ -8,18 +8,18 @@
 
 namespace rain {
 
-inline constexpr int kMaxDrops = 5000;
+inline constexpr int kMaxStreams = 5000;  // kMaxDrops
 inline constexpr int kCharWidth = 8;
 inline constexpr int kCharHeight = 12;
 // How many rows behind its head a stream erases its tail.
 inline constexpr int kTailLength = 40;
 
 // One falling stream.
-struct TDrop {
-    int Column = 0;      // grid column, fixed for the life of the stream
-    int Row = 0;         // row of the head, 0 to matrixHeight + 1
-    int Speed = 1;       // the head moves one row every Speed ticks (1 to 3)
-    int Brightness = 0;  // percent, 0 to 99
+struct Stream {          // TDrop
+    int column = 0;      // grid column, fixed for the life of the stream
+    int row = 0;         // row of the head, 0 to rows + 1
+    int speed = 1;       // the head moves one row every speed ticks (1 to 3)
+    int brightness = 0;  // percent, 0 to 99
 };
 
 struct Rgb {
@@ -32,12 +32,12 @@ Rgb headColour(int brightness);
 Rgb trailColour(int brightness);
 
 // The row whose cell a stream with its head in row erases: kTailLength rows
-// behind the head on a ring of matrixHeight + 1 rows.
-int tailEraseRow(int row, int matrixHeight);
+// behind the head on a ring of rows + 1 rows.
+int tailEraseRow(int row, int rows);
 
-// Number of streams a grid of matrixWidth columns gets: two per column, at
-// most kMaxDrops.
-int streamCount(int matrixWidth);
+// Number of streams a grid with that many columns gets: two per column, at
+// most kMaxStreams.
+int streamCountFor(int columns);
 
 // Grid columns and rows for a surface of the given pixel size.
 inline int gridColumns(int pixelWidth) {
@@ -69,33 +69,36 @@ public:
     void setCharCount(int n) { charCount_ = n; }
     int charCount() const { return charCount_; }
 
-    // Sizes the grid from a surface of bitmapWidth x bitmapHeight pixels and
-    // starts the streams anew. MatrixTick is kept.
-    void SetupMatrix(int bitmapWidth, int bitmapHeight);
-    void InitDrops();
-    void AddDrop();
+    // Sizes the grid from a surface of pixelWidth x pixelHeight pixels and
+    // starts the streams anew. The tick number is kept.
+    void setUpGrid(int pixelWidth, int pixelHeight);  // SetupMatrix
+    // Two streams per column again, at random rows, speeds and brightness.
+    void restartStreams();  // InitDrops
+    void addStream();       // AddDrop
     // One animation tick: every stream draws, the due ones step down.
-    void UpdateMatrix(RainSurface& surface);
-    // Draws stream d with character c: tail erase, trail, head.
-    void DrawDropChar(RainSurface& surface, const TDrop& d, int c) const;
+    void tick(RainSurface& surface);  // UpdateMatrix
+    // Draws stream s with character c: tail erase, trail, head.
+    void drawStream(RainSurface& surface, const Stream& s, int c) const;  // DrawDropChar
 
     // Uniform integer in 0 .. k-1 (0 when k <= 0).
-    int Random(int k);
+    int random(int k);
 
-    int matrixWidth() const { return matrixWidth_; }
-    int matrixHeight() const { return matrixHeight_; }
-    int DropCount() const { return dropCount_; }
-    int MatrixTick() const { return matrixTick_; }
-    void setMatrixTick(int tick) { matrixTick_ = tick; }
-    TDrop& drop(int i) { return drops_[static_cast<std::size_t>(i)]; }
-    const TDrop& drop(int i) const { return drops_[static_cast<std::size_t>(i)]; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    int streamCount() const { return streamCount_; }
+    // Ticks since the rain started; a stream of speed s steps when it is a
+    // multiple of s.
+    int tickNumber() const { return tickNumber_; }  // MatrixTick
+    void setTickNumber(int tick) { tickNumber_ = tick; }
+    Stream& stream(int i) { return streams_[static_cast<std::size_t>(i)]; }
+    const Stream& stream(int i) const { return streams_[static_cast<std::size_t>(i)]; }
 
 private:
-    std::array<TDrop, kMaxDrops> drops_{};
-    int dropCount_ = 0;
-    int matrixTick_ = 0;
-    int matrixWidth_ = 0;
-    int matrixHeight_ = 0;
+    std::array<Stream, kMaxStreams> streams_{};
+    int streamCount_ = 0;
+    int tickNumber_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
     int charCount_ = 3;
     std::mt19937 rng_;
 };

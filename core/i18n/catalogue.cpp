@@ -36,19 +36,19 @@ QString lowerAZ(QString s) {
 }
 }  // namespace
 
-QString Translate(const QString& e) {
-    if (LanguageFilePath.isEmpty()) return e;
-    const auto it = catalogueIndex.constFind(e);
-    if (it == catalogueIndex.constEnd() || it->isEmpty()) return e;
+QString Translate(const QString& english) {
+    if (LanguageFilePath.isEmpty()) return english;
+    const auto it = catalogueIndex.constFind(english);
+    if (it == catalogueIndex.constEnd() || it->isEmpty()) return english;
     return *it;
 }
 
-QString FindEntry(const QString& k, const QStringList& lines) {
-    const QString key = QLatin1Char('{') + k + QLatin1Char('}');
+QString FindEntry(const QString& key, const QStringList& lines) {
+    const QString start = QLatin1Char('{') + key + QLatin1Char('}');
     for (const QString& line : lines) {
-        if (line.startsWith(key)) return line.mid(line.indexOf(QLatin1Char('}')) + 1);
+        if (line.startsWith(start)) return line.mid(line.indexOf(QLatin1Char('}')) + 1);
     }
-    return k;
+    return key;
 }
 
 void FindLanguageFiles(const QString& folder) {
@@ -64,17 +64,17 @@ void ResetLanguage() {
     catalogueIndex.clear();
 }
 
-void LoadLanguage(const QString& n) {
-    LoadLanguageIn(plat::shippedDataPath(QStringLiteral("Languages")), n, plat::userUiLanguageId());
+void LoadLanguage(const QString& fileName) {
+    LoadLanguageIn(plat::shippedDataPath(QStringLiteral("Languages")), fileName, plat::userUiLanguageId());
 }
 
-void LoadLanguageIn(const QString& folder, const QString& n, std::uint16_t uiLanguageId) {
+void LoadLanguageIn(const QString& folder, const QString& fileName, std::uint16_t uiLanguageId) {
     ResetLanguage();
     LanguagesFolder = folder;
     if (!plat::folderExists(LanguagesFolder)) return;
     FindLanguageFiles(LanguagesFolder);
 
-    QString name = n;
+    QString name = fileName;
     const QString codesPath = LanguagesFolder + QStringLiteral("/LanguageCodes.csv");
     if (name.trimmed().isEmpty() && plat::fileExists(codesPath)) {
         const QString code = QString::number(uiLanguageId);

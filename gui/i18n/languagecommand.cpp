@@ -1,8 +1,7 @@
 #include "gui/i18n/languagecommand.h"
 
-TTranslateForm* newLanguageWindow(LanguageHost host, QWidget* parent) {
+LanguageWindow* newLanguageWindow(LanguageHost host, QWidget* parent) {
     // Only the newest window is kept; an earlier, hidden one has no more use.
-    delete TranslateForm.data();
-    TranslateForm = new TTranslateForm(std::move(host), parent);
-    return TranslateForm;
+    if (parent) qDeleteAll(parent->findChildren<LanguageWindow*>(Qt::FindDirectChildrenOnly));
+    return new LanguageWindow(std::move(host), parent);
 }

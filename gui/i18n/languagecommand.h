@@ -1,9 +1,10 @@
 #pragma once
-#include "gui/i18n/translateform.h"
+#include "gui/i18n/languagewindow.h"
 
 class QWidget;
 
 // Makes the language window over parent for a modal opening (the Language...
-// item): only the newest window is kept, an earlier, hidden one is deleted.
-// The caller connects to its signals, then calls exec().
-TTranslateForm* newLanguageWindow(LanguageHost host, QWidget* parent);
+// item). The window is parent's child and stays, hidden, after it closed,
+// until the next opening over the same parent deletes it: only the newest is
+// kept. The caller connects to its signals, then calls exec().
+LanguageWindow* newLanguageWindow(LanguageHost host, QWidget* parent);

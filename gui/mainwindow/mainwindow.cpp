@@ -36,7 +36,7 @@
 #include "core/platform/rtlerror.h"
 #include "core/tables/sample.h"
 #include "core/tables/tables.h"
-#include "gui/about/aboutbox.h"
+#include "gui/about/aboutwindow.h"
 #include "gui/exchange/commands.h"
 #include "gui/exchange/tabledrop.h"
 #include "gui/i18n/languagecommand.h"
@@ -850,17 +850,17 @@ void MainWindow::chooseLanguage() {
     host.setLanguageFile = [this](const QString& file) { setLanguageFile(file); };
     host.executablePath = plat::executablePath();
     host.dataFolder = context_.dataFolder;
-    TTranslateForm* window = newLanguageWindow(std::move(host), this);
+    LanguageWindow* window = newLanguageWindow(std::move(host), this);
     // The restart step: closing the main window ends the program (and the
     // dialog's own loop).
-    connect(window, &TTranslateForm::restartStarted, this, &QWidget::close);
+    connect(window, &LanguageWindow::restartStarted, this, &QWidget::close);
     window->exec();
 }
 void MainWindow::sendFeedback() {
     showFeedbackWindow(context_.names(), this);
 }
 void MainWindow::showAbout() {
-    showAboutBox(context_.names(), this);
+    showAboutWindow(context_.names(), this);
 }
 // Qt has flipped the check mark already; the mark is the new state. Stored at
 // once; a settings file that cannot be written keeps the switch for this run.

@@ -15,7 +15,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/platform/files.h"
 #include "core/startup.h"
-#include "gui/about/aboutbox.h"
+#include "gui/about/aboutwindow.h"
 #include "gui/about/rainimage.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
@@ -81,18 +81,18 @@ struct ReferenceSurface : rain::RainSurface {
 };
 
 // The literal rule: add the ring until the row is not negative.
-int tailRowByLoop(int row, int matrixHeight) {
+int tailRowByLoop(int row, int rows) {
     int e = row - rain::kTailLength;
-    while (e < 0) e += matrixHeight + 1;
+    while (e < 0) e += rows + 1;
     return e;
 }
 
 // A rain whose grid has exactly the given size, with one stream.
-std::unique_ptr<rain::MatrixRain> oneStream(int matrixHeight, const rain::TDrop& d) {
+std::unique_ptr<rain::MatrixRain> oneStream(int rows, const rain::Stream& d) {
     auto r = std::make_unique<rain::MatrixRain>(7);
-    r->SetupMatrix(rain::kCharWidth, matrixHeight * rain::kCharHeight);
-    r->drop(0) = d;
-    r->drop(1) = d;
+    r->setUpGrid(rain::kCharWidth, rows * rain::kCharHeight);
+    r->stream(0) = d;
+    r->stream(1) = d;
     return r;
 }
 
@@ -107,20 +107,18 @@ void writeFile(const QString& path) {
 class TestAbout : public QObject {
     Q_OBJECT
     plat::InstalledRecorder io;
-    QPointer<TAboutBox> box;
+    QPointer<AboutWindow> box;
     ProgramNames names;  // as start-up gives them, with version 1.0
 
-    TAboutBox* openBox() {
-        box = new TAboutBox(names);
+    AboutWindow* openBox() {
+        box = new AboutWindow(names);
         box->show();
         return box;
     }
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void initTestCase() {
-        names = programNamesAtVersion1();
-    }
+    void initTestCase() { names = programNamesAtVersion1(); }
     void init() { io.reset(); }
     void cleanup() {
         ResetLanguage();
@@ -147,7 +145,7 @@ private slots:
     }
 
     void tailEraseRow_data() {
-        QTest::addColumn<int>("matrixHeight");
+        QTest::addColumn<int>("rows");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("erased");
         // 33 rows: 6 above the head, or 28 below it for heads in rows 0 to 5.
@@ -163,10 +161,10 @@ private slots:
         QTest::newRow("50/51") << 50 << 51 << 11;
     }
     void tailEraseRow() {
-        QFETCH(int, matrixHeight);
+        QFETCH(int, rows);
         QFETCH(int, row);
         QFETCH(int, erased);
-        QCOMPARE(rain::tailEraseRow(row, matrixHeight), erased);
+        QCOMPARE(rain::tailEraseRow(row, rows), erased);
     }
 
     void tailEraseRowMatchesTheRingRuleOnEveryGrid() {
@@ -191,24 +189,24 @@ private slots:
         QFETCH(int, pixelWidth);
         QFETCH(int, streams);
         rain::MatrixRain r(1);
-        r.SetupMatrix(pixelWidth, 413);
-        QCOMPARE(r.DropCount(), streams);
-        QCOMPARE(rain::streamCount(rain::gridColumns(pixelWidth)), streams);
+        r.setUpGrid(pixelWidth, 413);
+        QCOMPARE(r.streamCount(), streams);
+        QCOMPARE(rain::streamCountFor(rain::gridColumns(pixelWidth)), streams);
         // Columns in turn, two streams each until the cap.
-        for (int i = 0; i < r.DropCount(); ++i) {
-            QCOMPARE(r.drop(i).Column, i % r.matrixWidth());
-            QVERIFY(r.drop(i).Row >= 0 && r.drop(i).Row < r.matrixHeight());
-            QVERIFY(r.drop(i).Speed >= 1 && r.drop(i).Speed <= 3);
-            QVERIFY(r.drop(i).Brightness >= 0 && r.drop(i).Brightness <= 99);
+        for (int i = 0; i < r.streamCount(); ++i) {
+            QCOMPARE(r.stream(i).column, i % r.columns());
+            QVERIFY(r.stream(i).row >= 0 && r.stream(i).row < r.rows());
+            QVERIFY(r.stream(i).speed >= 1 && r.stream(i).speed <= 3);
+            QVERIFY(r.stream(i).brightness >= 0 && r.stream(i).brightness <= 99);
         }
-        r.AddDrop();
-        QCOMPARE(r.DropCount(), std::min(streams + (streams ? 1 : 0), rain::kMaxDrops));
+        r.addStream();
+        QCOMPARE(r.streamCount(), std::min(streams + (streams ? 1 : 0), rain::kMaxStreams));
         RecordingSurface s;
-        r.UpdateMatrix(s);
-        QCOMPARE(s.calls.isEmpty(), r.DropCount() == 0);
+        r.tick(s);
+        QCOMPARE(s.calls.isEmpty(), r.streamCount() == 0);
     }
 
-    void drawDropCharErasesThenDrawsTrailAndHead_data() {
+    void drawStreamErasesThenDrawsTrailAndHead_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("brightness");
         QTest::addColumn<QString>("kinds");
@@ -216,13 +214,13 @@ private slots:
         QTest::newRow("head lower") << 7 << 50 << "eth";
         QTest::newRow("brightness 0 still erases") << 7 << 0 << "eth";
     }
-    void drawDropCharErasesThenDrawsTrailAndHead() {
+    void drawStreamErasesThenDrawsTrailAndHead() {
         QFETCH(int, row);
         QFETCH(int, brightness);
         QFETCH(QString, kinds);
         auto r = oneStream(33, {0, row, 1, brightness});
         RecordingSurface s;
-        r->DrawDropChar(s, r->drop(0), 2);
+        r->drawStream(s, r->stream(0), 2);
         QString got;
         for (const auto& c : s.calls) got += QLatin1Char(c.kind);
         QCOMPARE(got, kinds);
@@ -233,28 +231,28 @@ private slots:
         QCOMPARE(s.calls.last().brightness, brightness);
     }
 
-    void headWrapsAfterRowMatrixHeightPlusOne() {
+    void headWrapsAfterRowCountPlusOne() {
         const int h = 33;
         auto r = oneStream(h, {0, h, 1, 40});
         RecordingSurface s;
-        r->UpdateMatrix(s);  // tick 0: every stream steps
-        QCOMPARE(r->drop(0).Row, h + 1);
-        QCOMPARE(r->drop(0).Brightness, 40);
-        r->drop(0).Speed = 1;
-        r->UpdateMatrix(s);
-        QCOMPARE(r->drop(0).Row, 0);
-        QVERIFY(r->drop(0).Speed >= 1 && r->drop(0).Speed <= 3);
-        QVERIFY(r->drop(0).Brightness >= 0 && r->drop(0).Brightness <= 99);
-        QCOMPARE(r->drop(0).Column, 0);
+        r->tick(s);  // tick 0: every stream steps
+        QCOMPARE(r->stream(0).row, h + 1);
+        QCOMPARE(r->stream(0).brightness, 40);
+        r->stream(0).speed = 1;
+        r->tick(s);
+        QCOMPARE(r->stream(0).row, 0);
+        QVERIFY(r->stream(0).speed >= 1 && r->stream(0).speed <= 3);
+        QVERIFY(r->stream(0).brightness >= 0 && r->stream(0).brightness <= 99);
+        QCOMPARE(r->stream(0).column, 0);
 
-        // A full cycle has matrixHeight + 2 head positions.
+        // A full cycle has rows + 2 head positions.
         auto c = oneStream(h, {0, 0, 1, 40});
         int ticks = 0;
         do {
-            c->drop(0).Speed = 1;
-            c->UpdateMatrix(s);
+            c->stream(0).speed = 1;
+            c->tick(s);
             ++ticks;
-        } while (c->drop(0).Row != 0);
+        } while (c->stream(0).row != 0);
         QCOMPARE(ticks, h + 2);
     }
 
@@ -263,11 +261,11 @@ private slots:
         RecordingSurface s;
         QList<int> rows;
         for (int t = 0; t < 7; ++t) {
-            r->UpdateMatrix(s);
-            rows << r->drop(0).Row;
+            r->tick(s);
+            rows << r->stream(0).row;
         }
         QCOMPARE(rows, (QList<int>{6, 6, 6, 7, 7, 7, 8}));
-        QCOMPARE(r->MatrixTick(), 7);
+        QCOMPARE(r->tickNumber(), 7);
     }
 
     void imageSurfaceDrawsColouredCellsAndClips() {
@@ -324,22 +322,22 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QSize, imageSize);
         rain::MatrixRain r(11);
-        r.SetupMatrix(columns * rain::kCharWidth, 413);
+        r.setUpGrid(columns * rain::kCharWidth, 413);
         RainImage img;
         QFont f;
         f.setPixelSize(10);
         img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
         ReferenceSurface ref(img);
         for (int tick = 0; tick < 90; ++tick) {
-            r.UpdateMatrix(ref);
+            r.tick(ref);
             if (columns > 300 && tick % 15 != 14) continue;
             QCOMPARE(img.image(), ref.paint());
         }
         // A restart clears the image and its memory of what is drawn.
         img.reset(imageSize, dpr, f, QStringLiteral("tvn"));
         ReferenceSurface fresh(img);
-        r.InitDrops();
-        for (int tick = 0; tick < 5; ++tick) r.UpdateMatrix(fresh);
+        r.restartStreams();
+        for (int tick = 0; tick < 5; ++tick) r.tick(fresh);
         QCOMPARE(img.image(), fresh.paint());
     }
 
@@ -349,33 +347,33 @@ private slots:
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->size(), QSize(446, 374));
-        QCOMPARE(box->Panel1->geometry(), QRect(48, 42, 350, 291));
-        QCOMPARE(box->PanelEgg->geometry(), QRect(61, 77, 324, 220));
-        QVERIFY(!box->PanelEgg->isVisible());
+        QCOMPARE(box->centralPanel->geometry(), QRect(48, 42, 350, 291));
+        QCOMPARE(box->hiddenPanel->geometry(), QRect(61, 77, 324, 220));
+        QVERIFY(!box->hiddenPanel->isVisible());
         QCOMPARE(box->windowTitle(), QStringLiteral("About Loadrix"));
-        QCOMPARE(box->Label2->text(), QStringLiteral("Loadrix 1.0"));
-        QCOMPARE(box->BitBtn1->text(), QStringLiteral("OK"));
-        QCOMPARE(box->BitBtn2->text(), QStringLiteral("Info"));
-        QCOMPARE(box->PopupMenu1->actions().size(), 3);
-        QCOMPARE(box->Label5->toolTip(), QStringLiteral("http://" LOADRIX_WEB_SITE "/"));
-        QTRY_COMPARE(QApplication::focusWidget(), box->BitBtn1);
-        QVERIFY(box->tmTimer->isActive());
-        QCOMPARE(box->tmTimer->interval(), 50);
+        QCOMPARE(box->productLabel->text(), QStringLiteral("Loadrix 1.0"));
+        QCOMPARE(box->okButton->text(), QStringLiteral("OK"));
+        QCOMPARE(box->infoButton->text(), QStringLiteral("Info"));
+        QCOMPARE(box->infoMenu->actions().size(), 3);
+        QCOMPARE(box->siteLink->toolTip(), QStringLiteral("http://" LOADRIX_WEB_SITE "/"));
+        QTRY_COMPARE(QApplication::focusWidget(), box->okButton);
+        QVERIFY(box->rainTimer->isActive());
+        QCOMPARE(box->rainTimer->interval(), 50);
         // Images at their sizes for the window's pixel density.
         const qreal dpr = box->devicePixelRatioF();
-        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
-        QCOMPARE(box->ImageEgg->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
-        box->FormAfterMonitorDpiChanged();
-        QCOMPARE(box->Image2->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+        QCOMPARE(box->logo->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
+        QCOMPARE(box->hiddenPicture->pixmap().size(), (QSizeF(320, 214) * dpr).toSize());
+        box->pixelDensityChanged();
+        QCOMPARE(box->logo->pixmap().size(), (QSizeF(344, 105) * dpr).toSize());
     }
 
     void textsFollowTheChosenLanguage() {
         LoadLanguageIn(QStringLiteral(LOADRIX_SOURCE_DIR "/Languages"), QStringLiteral("German.lang.txt"), 0);
         openBox();
         QCOMPARE(box->windowTitle(), QStringLiteral("Über Loadrix"));
-        QCOMPARE(box->LicensePrivacyPolicy1->text(), QStringLiteral("Lizenz..."));
-        box->LicenseFolders = {};
-        box->LicensePrivacyPolicy1->trigger();
+        QCOMPARE(box->licenseAction->text(), QStringLiteral("Lizenz..."));
+        box->licenseFolders = {};
+        box->licenseAction->trigger();
         QCOMPARE(io.messages.value(0).text, QStringLiteral("Datei nicht gefunden!"));
         QCOMPARE(io.messages.value(0).caption, QStringLiteral("Lizenz"));
     }
@@ -383,12 +381,12 @@ private slots:
     void rainIsPaintedAroundThePanel() {
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        box->tmTimer->stop();
-        for (int i = 0; i < box->matrix().DropCount(); ++i) box->matrix().drop(i).Brightness = 99;
-        for (int i = 0; i < 3; ++i) box->tmTimerTimer();
+        box->rainTimer->stop();
+        for (int i = 0; i < box->rain().streamCount(); ++i) box->rain().stream(i).brightness = 99;
+        for (int i = 0; i < 3; ++i) box->rainTick();
         const QImage shot = box->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
-        const QRect panel = box->Panel1->geometry();
+        const QRect panel = box->centralPanel->geometry();
         int lit = 0;
         for (int y = 0; y < box->height(); ++y)
             for (int x = 0; x < box->width(); ++x)
@@ -401,18 +399,18 @@ private slots:
 
     void gridIsSizedOnceAndResizeRestartsTheStreams() {
         openBox();
-        const int columns = box->matrix().matrixWidth();
-        QCOMPARE(columns, box->bitmapWidth / 8);
-        QCOMPARE(box->matrix().matrixHeight(), box->bitmapHeight / 12);
-        QVERIFY(box->bitmapWidth >= 446 && box->bitmapHeight >= 374);
-        QCOMPARE(box->matrix().DropCount(), 2 * columns);
-        for (int i = 0; i < 5; ++i) box->tmTimerTimer();
-        QCOMPARE(box->matrix().MatrixTick(), 5);
+        const int columns = box->rain().columns();
+        QCOMPARE(columns, box->outerWidth / 8);
+        QCOMPARE(box->rain().rows(), box->outerHeight / 12);
+        QVERIFY(box->outerWidth >= 446 && box->outerHeight >= 374);
+        QCOMPARE(box->rain().streamCount(), 2 * columns);
+        for (int i = 0; i < 5; ++i) box->rainTick();
+        QCOMPARE(box->rain().tickNumber(), 5);
         box->setFixedSize(300, 200);
         QTRY_COMPARE(box->size(), QSize(300, 200));
-        QCOMPARE(box->matrix().matrixWidth(), columns);
-        QCOMPARE(box->matrix().MatrixTick(), 5);
-        QCOMPARE(box->matrix().DropCount(), 2 * columns);
+        QCOMPARE(box->rain().columns(), columns);
+        QCOMPARE(box->rain().tickNumber(), 5);
+        QCOMPARE(box->rain().streamCount(), 2 * columns);
         // Cleared with the restart.
         const QImage& img = box->rainImage().image();
         QImage black(img.size(), img.format());
@@ -425,39 +423,39 @@ private slots:
         QCOMPARE(about::slideSteps(48, 446), 80);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        box->Image1DblClick();
-        QVERIFY(box->PanelEgg->isVisible());
-        QVERIFY(box->TimerEgg->isActive());
-        QCOMPARE(box->TimerEgg->interval(), 5);
+        box->iconDoubleClicked();
+        QVERIFY(box->hiddenPanel->isVisible());
+        QVERIFY(box->slideTimer->isActive());
+        QCOMPARE(box->slideTimer->interval(), 5);
         int steps = 0;
-        while (box->TimerEgg->isActive() && steps < 1000) {
-            box->TimerEggTimer();
+        while (box->slideTimer->isActive() && steps < 1000) {
+            box->slideStep();
             ++steps;
         }
         QCOMPARE(steps, 80);
-        QCOMPARE(box->Panel1->x(), 448);
-        QCOMPARE(box->Panel1->y(), 42);
-        box->ImageEggDblClick();
-        QVERIFY(!box->PanelEgg->isVisible());
-        QCOMPARE(box->Panel1->pos(), QPoint(48, 42));
+        QCOMPARE(box->centralPanel->x(), 448);
+        QCOMPARE(box->centralPanel->y(), 42);
+        box->hiddenPictureDoubleClicked();
+        QVERIFY(!box->hiddenPanel->isVisible());
+        QCOMPARE(box->centralPanel->pos(), QPoint(48, 42));
     }
 
     void doubleClicksWhileSlidingAreIgnored() {
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QTest::mouseDClick(box->Image1, Qt::LeftButton);
-        QVERIFY(box->TimerEgg->isActive());
-        box->TimerEggTimer();
-        QCOMPARE(box->Panel1->x(), 53);
-        box->ImageEggDblClick();
-        box->Image1DblClick();
-        QVERIFY(box->PanelEgg->isVisible());
-        QCOMPARE(box->Panel1->x(), 53);
+        QTest::mouseDClick(box->programIcon, Qt::LeftButton);
+        QVERIFY(box->slideTimer->isActive());
+        box->slideStep();
+        QCOMPARE(box->centralPanel->x(), 53);
+        box->hiddenPictureDoubleClicked();
+        box->iconDoubleClicked();
+        QVERIFY(box->hiddenPanel->isVisible());
+        QCOMPARE(box->centralPanel->x(), 53);
         // The real timer finishes the slide.
-        QTRY_VERIFY(!box->TimerEgg->isActive());
-        QCOMPARE(box->Panel1->x(), 448);
-        QTest::mouseDClick(box->ImageEgg, Qt::LeftButton);
-        QCOMPARE(box->Panel1->x(), 48);
+        QTRY_VERIFY(!box->slideTimer->isActive());
+        QCOMPARE(box->centralPanel->x(), 448);
+        QTest::mouseDClick(box->hiddenPicture, Qt::LeftButton);
+        QCOMPARE(box->centralPanel->x(), 48);
     }
 
     void infoButtonTogglesTheMenu() {
@@ -467,21 +465,21 @@ private slots:
         box->tickCount = [&now] { return now; };
         QList<QPoint> shown;
         box->popupMenu = [&](QMenu* menu, const QPoint& at) {
-            QCOMPARE(menu, box->PopupMenu1);
+            QCOMPARE(menu, box->infoMenu);
             shown << at;
             now += 500;  // the user looks at the menu for half a second
         };
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0], box->BitBtn2->mapToGlobal(QPoint(0, box->BitBtn2->height())));
+        QCOMPARE(shown[0], box->infoButton->mapToGlobal(QPoint(0, box->infoButton->height())));
         now += 60;  // the press that closed the menu reaches the button
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 1);
         now += 60;  // a new click opens it again
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 2);
         now += 150;  // a later click, not the closing press
-        box->BitBtn2Click();
+        box->infoClicked();
         QCOMPARE(shown.size(), 3);
     }
 
@@ -489,11 +487,11 @@ private slots:
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("address");
         QTest::newRow("acknowledgements")
-            << "Credits1"
+            << "creditsAction"
             << "https://" LOADRIX_WEB_SITE "/blog/credits-and-acknowledgements/";
-        QTest::newRow("uninstall") << "Howtouninstall1"
+        QTest::newRow("uninstall") << "uninstallAction"
                                    << "http://" LOADRIX_WEB_SITE "/blog/how-to-uninstall-torvane-software/";
-        QTest::newRow("domain link") << "Label5"
+        QTest::newRow("domain link") << "siteLink"
                                      << "http://" LOADRIX_WEB_SITE "/";
     }
     void pagesOpenFixedAddresses() {
@@ -501,9 +499,9 @@ private slots:
         QFETCH(QString, address);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        if (which == "Credits1") box->Credits1->trigger();
-        if (which == "Howtouninstall1") box->Howtouninstall1->trigger();
-        if (which == "Label5") QTest::mouseClick(box->Label5, Qt::LeftButton);
+        if (which == "creditsAction") box->creditsAction->trigger();
+        if (which == "uninstallAction") box->uninstallAction->trigger();
+        if (which == "siteLink") QTest::mouseClick(box->siteLink, Qt::LeftButton);
         QCOMPARE(io.openedUrls.size(), 1);
         QCOMPARE(io.openedUrls[0].toString(), address);
         QVERIFY(io.messages.isEmpty());
@@ -546,8 +544,8 @@ private slots:
         if (parts.contains("exe-folder")) QVERIFY(QDir().mkpath(exe + "/license.txt"));
 
         openBox();
-        box->LicenseFolders = {exe, data};
-        box->LicensePrivacyPolicy1->trigger();
+        box->licenseFolders = {exe, data};
+        box->licenseAction->trigger();
         if (opened.isEmpty()) {
             QVERIFY(io.openedUrls.isEmpty());
             QCOMPARE(io.messages.size(), 1);
@@ -585,7 +583,7 @@ private slots:
         QFETCH(int, button);
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        QPushButton* b = button == 1 ? box->BitBtn1 : box->BitBtn2;
+        QPushButton* b = button == 1 ? box->okButton : box->infoButton;
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Escape);
         flushDeletes();
@@ -594,7 +592,7 @@ private slots:
 
     void okClosesAndDestroys() {
         openBox();
-        QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(box->okButton, Qt::LeftButton);
         flushDeletes();
         QVERIFY(box.isNull());
     }
@@ -603,15 +601,15 @@ private slots:
         openBox();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QPoint start = box->pos();
-        QTest::mousePress(box->Label2, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), box->Label2->mapToGlobal(QPointF(25, 15)),
+        QTest::mousePress(box->productLabel, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(25, 15), box->productLabel->mapToGlobal(QPointF(25, 15)),
                          Qt::NoButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(box->Label2, &move);
+        QCoreApplication::sendEvent(box->productLabel, &move);
         QCOMPARE(box->pos(), start + QPoint(20, 10));
-        QTest::mouseRelease(box->Label2, Qt::LeftButton, {}, QPoint(25, 15));
-        QMouseEvent after(QEvent::MouseMove, QPointF(45, 45), box->Label2->mapToGlobal(QPointF(45, 45)),
+        QTest::mouseRelease(box->productLabel, Qt::LeftButton, {}, QPoint(25, 15));
+        QMouseEvent after(QEvent::MouseMove, QPointF(45, 45), box->productLabel->mapToGlobal(QPointF(45, 45)),
                           Qt::NoButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(box->Label2, &after);
+        QCoreApplication::sendEvent(box->productLabel, &after);
         QCOMPARE(box->pos(), start + QPoint(20, 10));
     }
 
@@ -620,13 +618,14 @@ private slots:
         int opened = 0;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, [&] {
-                QVERIFY(AboutBox && AboutBox->isModal() && AboutBox->isVisible());
+                AboutWindow* about = form.findChild<AboutWindow*>();
+                QVERIFY(about && about->isModal() && about->isVisible());
                 ++opened;
-                AboutBox->BitBtn1->click();
+                about->okButton->click();
             });
             part<QAction>(form, "aboutAction")->trigger();  // returns when the window has closed
             flushDeletes();
-            QVERIFY(AboutBox.isNull());
+            QVERIFY(!form.findChild<AboutWindow*>());
         }
         QCOMPARE(opened, 2);
     }

@@ -26,7 +26,7 @@
 #include "core/platform/rtlerror.h"
 #include "core/platform/textfile.h"
 #include "core/startup.h"
-#include "gui/i18n/translateform.h"
+#include "gui/i18n/languagewindow.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -111,13 +111,13 @@ struct Fixture {
     QString dataFolder;  // where the restart script goes; always ends in "/"
     QString storeError;  // when set, storing the choice fails with it
     QString executable = QStringLiteral("/bin/true");
-    std::unique_ptr<TTranslateForm> form;
+    std::unique_ptr<LanguageWindow> form;
 
     Fixture(const QString& folder, const QString& setting) {
         LoadLanguageIn(folder, setting, 1033);
         dataFolder = dataDir.path() + QLatin1Char('/');
     }
-    TTranslateForm& open() {
+    LanguageWindow& open() {
         LanguageHost host;
         host.setLanguageFile = [this](const QString& f) {
             if (!storeError.isEmpty()) throw plat::FileError(storeError);
@@ -125,20 +125,20 @@ struct Fixture {
         };
         host.executablePath = executable;
         host.dataFolder = dataFolder;
-        form = std::make_unique<TTranslateForm>(host);
-        QObject::connect(form.get(), &TTranslateForm::restartStarted, [this] { ++ended; });
+        form = std::make_unique<LanguageWindow>(host);
+        QObject::connect(form.get(), &LanguageWindow::restartStarted, [this] { ++ended; });
         form->show();
         return *form;
     }
     QStringList items() const {
         QStringList out;
-        for (int i = 0; i < form->ComboBox1->count(); ++i) out << form->ComboBox1->itemText(i);
+        for (int i = 0; i < form->languageList->count(); ++i) out << form->languageList->itemText(i);
         return out;
     }
     void choose(const QString& language) {
-        const int at = form->ComboBox1->findText(language, Qt::MatchExactly);
+        const int at = form->languageList->findText(language, Qt::MatchExactly);
         QVERIFY(at >= 0);
-        form->ComboBox1->setCurrentIndex(at);
+        form->languageList->setCurrentIndex(at);
     }
     QString script() const { return dataFolder + QStringLiteral("start.sh"); }
 };
@@ -193,11 +193,11 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(QString, translators);
         Fixture fx(folder, setting);
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         QCOMPARE(fx.items(), items);
-        QCOMPARE(w.ComboBox1->currentText(), selected);
-        QCOMPARE(w.InitialLanguage, selected);
-        QCOMPARE(w.RichEdit1->toPlainText(), translators);
+        QCOMPARE(w.languageList->currentText(), selected);
+        QCOMPARE(w.initialLanguage, selected);
+        QCOMPARE(w.translatorsText->toPlainText(), translators);
     }
 
     void translators_data() {
@@ -220,51 +220,52 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, box);
         Fixture fx(kMixed, "basque.lang.txt");
-        TTranslateForm& w = fx.open();
-        QCOMPARE(w.RichEdit1->toPlainText(), QStringLiteral("Miren Etxeberria"));
+        LanguageWindow& w = fx.open();
+        QCOMPARE(w.translatorsText->toPlainText(), QStringLiteral("Miren Etxeberria"));
         fx.choose(language);
-        QCOMPARE(w.RichEdit1->toPlainText(), box);
+        QCOMPARE(w.translatorsText->toPlainText(), box);
     }
 
     void captionsAreTranslated() {
         Fixture fx(kShipped, "German.lang.txt");
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         const QList<QPair<QString, QString>> shown = {
             {w.windowTitle(), "Language"},
-            {w.Label1->text(), "User Interface Language:"},
-            {w.Label2->text(), "Translated by:"},
-            {w.Label3->text(), "Contribute to Translation"},
-            {w.Copy1->text(), "Copy"},
-            {w.SelectAll1->text(), "Select All"},
+            {w.languageLabel->text(), "User Interface Language:"},
+            {w.translatorsLabel->text(), "Translated by:"},
+            {w.contributeLink->text(), "Contribute to Translation"},
+            {w.copyAction->text(), "Copy"},
+            {w.selectAllAction->text(), "Select All"},
         };
         for (const auto& [text, english] : shown) {
             QCOMPARE(text, Translate(english));
             QVERIFY2(text != english, qPrintable(english));
         }
-        QCOMPARE(w.Button1->text(), Translate("OK"));
+        QCOMPARE(w.okButton->text(), Translate("OK"));
     }
 
     void menuItemOpensAFreshModalWindow() {
         plat::InstalledRecorder io;
         StartedForm form;
         LoadLanguageIn(kMixed, "German.lang.txt", 1033);  // after the form's own start-up
-        QPointer<TTranslateForm> first;
+        QPointer<LanguageWindow> first;
         bool firstWasModal = false;
         QTimer::singleShot(0, &form, [&] {
-            first = TranslateForm;
+            first = form.findChild<LanguageWindow*>();
             QVERIFY(first);
             firstWasModal = first->isVisible() && first->isModal() && first->parentWidget() == &form;
-            QCOMPARE(first->ComboBox1->currentText(), QStringLiteral("German"));
+            QCOMPARE(first->languageList->currentText(), QStringLiteral("German"));
             first->reject();
         });
         part<QAction>(form, "languageAction")->trigger();
         QVERIFY(firstWasModal);
         QVERIFY(first && !first->isVisible());
 
-        QTimer::singleShot(0, &form, [] { TranslateForm->reject(); });
+        QTimer::singleShot(0, &form, [&form] { form.findChild<LanguageWindow*>()->reject(); });
         part<QAction>(form, "languageAction")->trigger();
         QVERIFY(!first);  // the earlier, hidden window made way for the new one
-        QVERIFY(TranslateForm && !TranslateForm->isVisible());
+        const LanguageWindow* latest = form.findChild<LanguageWindow*>();
+        QVERIFY(latest && !latest->isVisible());
         QVERIFY(io.messages.isEmpty());
     }
 
@@ -320,21 +321,22 @@ private slots:
 
     void itemIsFlagThenText() {
         Fixture fx(kMixed, "");
-        TTranslateForm& w = fx.open();
-        const int row = w.ComboBox1->findText("German");
+        LanguageWindow& w = fx.open();
+        const int row = w.languageList->findText("German");
         QStyleOptionViewItem opt;
         opt.rect = QRect(0, 0, 200, 18);
-        opt.font = w.ComboBox1->font();
+        opt.font = w.languageList->font();
         opt.fontMetrics = QFontMetrics(opt.font);
         opt.palette.setColor(QPalette::Text, Qt::black);
         opt.state = QStyle::State_Enabled;
-        QCOMPARE(w.ComboBox1->itemDelegate()->sizeHint(opt, w.ComboBox1->model()->index(row, 0)).height(),
-                 18);
+        QCOMPARE(
+            w.languageList->itemDelegate()->sizeHint(opt, w.languageList->model()->index(row, 0)).height(),
+            18);
         QImage img(200, 18, QImage::Format_RGB32);
         img.fill(Qt::white);
         {
             QPainter p(&img);
-            w.ComboBox1->itemDelegate()->paint(&p, opt, w.ComboBox1->model()->index(row, 0));
+            w.languageList->itemDelegate()->paint(&p, opt, w.languageList->model()->index(row, 0));
         }
         QVERIFY(samePixels(img.copy(0, 1, 16, 16), onWhite(flagPixmap("de"))));
         // The text follows the flag, never over it.
@@ -352,8 +354,8 @@ private slots:
 
     void okWithoutChangeCloses() {
         Fixture fx(kMixed, "German.lang.txt");
-        TTranslateForm& w = fx.open();
-        w.Button1->click();
+        LanguageWindow& w = fx.open();
+        w.okButton->click();
         QVERIFY(!w.isVisible());
         QVERIFY(fx.io.messages.isEmpty());
         QVERIFY(fx.stored.isEmpty());
@@ -363,10 +365,10 @@ private slots:
 
     void noLeavesWindowOpen() {
         Fixture fx(kMixed, "German.lang.txt");
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose("French");
         fx.io.nextAnswers = {plat::MbNo};
-        w.Button1->click();
+        w.okButton->click();
         QCOMPARE(fx.io.messages.size(), 1);
         const auto& m = fx.io.messages[0];
         QCOMPARE(m.text, QStringLiteral("Restart Application?"));
@@ -375,7 +377,7 @@ private slots:
         QCOMPARE(m.buttons, plat::MbYes | plat::MbNo);
         QCOMPARE(m.buttonCaptions, (QStringList{"Yes", "No"}));
         QVERIFY(w.isVisible());
-        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("French"));
+        QCOMPARE(w.languageList->currentText(), QStringLiteral("French"));
         QVERIFY(fx.stored.isEmpty());
         QVERIFY(!QFile::exists(fx.script()));
         QCOMPARE(fx.ended, 0);
@@ -393,10 +395,10 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(QString, file);
         Fixture fx(kMixed, "German.lang.txt");
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose(choice);
         fx.io.nextAnswers = {plat::MbYes};
-        w.Button1->click();
+        w.okButton->click();
         QCOMPARE(fx.stored, QStringList{file});
         QVERIFY(QFile::exists(fx.script()));
         QCOMPARE(fx.io.started.size(), 1);
@@ -428,10 +430,10 @@ private slots:
         }
         Fixture fx(kMixed, "German.lang.txt");
         QVERIFY(QFile::link(target, fx.script()));
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose("French");
         fx.io.nextAnswers = {plat::MbYes};
-        w.Button1->click();
+        w.okButton->click();
         QCOMPARE(fx.io.started.size(), 1);
         const QFileInfo script(fx.script());
         QVERIFY(!script.isSymLink());
@@ -463,9 +465,9 @@ private slots:
 
         Fixture fx(kMixed, "German.lang.txt");
         fx.executable = standIn;
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose("French");
-        w.Button1->click();
+        w.okButton->click();
         QCOMPARE(fx.io.started.size(), 1);
 
         const QByteArray script = readAll(fx.script());
@@ -506,10 +508,10 @@ private slots:
         if (failure == "settings") fx.storeError = settingsError;
         if (failure == "script") fx.dataFolder = fx.dataDir.path() + "/missing/";
         if (failure == "start") fx.io.startResult = false;
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose("French");
         fx.io.nextAnswers = {plat::MbYes};
-        w.Button1->click();
+        w.okButton->click();
 
         QCOMPARE(fx.stored.isEmpty(), !stored);
         QCOMPARE(QFile::exists(fx.script()), scriptWritten);
@@ -534,18 +536,18 @@ private slots:
 
     void escapeClosesWithoutStoring_data() {
         QTest::addColumn<QString>("control");
-        QTest::newRow("language list") << "ComboBox1";
-        QTest::newRow("OK button") << "Button1";
-        QTest::newRow("translator box") << "RichEdit1";
+        QTest::newRow("language list") << "languageList";
+        QTest::newRow("OK button") << "okButton";
+        QTest::newRow("translator box") << "translatorsText";
     }
     void escapeClosesWithoutStoring() {
         QFETCH(QString, control);
         Fixture fx(kMixed, "German.lang.txt");
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         fx.choose("French");
-        QWidget* target = control == "ComboBox1" ? static_cast<QWidget*>(w.ComboBox1)
-                          : control == "Button1" ? static_cast<QWidget*>(w.Button1)
-                                                 : static_cast<QWidget*>(w.RichEdit1);
+        QWidget* target = control == "languageList" ? static_cast<QWidget*>(w.languageList)
+                          : control == "okButton"   ? static_cast<QWidget*>(w.okButton)
+                                                    : static_cast<QWidget*>(w.translatorsText);
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QVERIFY(fx.io.messages.isEmpty());
@@ -555,32 +557,32 @@ private slots:
 
     void translatorBox() {
         Fixture fx(kMixed, "German.lang.txt");
-        TTranslateForm& w = fx.open();
-        QPlainTextEdit* box = w.RichEdit1;
+        LanguageWindow& w = fx.open();
+        QPlainTextEdit* box = w.translatorsText;
         QVERIFY(box->isReadOnly());
         QCOMPARE(box->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTest::keyClicks(box, "typed");
         QCOMPARE(box->toPlainText(), QStringLiteral("Anna Beispiel\nJonas Muster"));
         QCOMPARE(box->contextMenuPolicy(), Qt::CustomContextMenu);
-        QCOMPARE(w.PopupMenu1->actions(), (QList<QAction*>{w.Copy1, w.SelectAll1}));
+        QCOMPARE(w.translatorsMenu->actions(), (QList<QAction*>{w.copyAction, w.selectAllAction}));
 
-        w.SelectAll1->trigger();
+        w.selectAllAction->trigger();
         QCOMPARE(box->textCursor().selectedText(), QStringLiteral("Anna Beispiel\u2029Jonas Muster"));
         QTextCursor c = box->textCursor();
         c.setPosition(5);
         c.setPosition(13, QTextCursor::KeepAnchor);
         box->setTextCursor(c);
         QGuiApplication::clipboard()->setText("before");
-        w.Copy1->trigger();
+        w.copyAction->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Beispiel"));
     }
 
     void linkOpensTranslationPage() {
         Fixture fx(kMixed, "");
-        TTranslateForm& w = fx.open();
+        LanguageWindow& w = fx.open();
         const QString page = QStringLiteral("https://" LOADRIX_WEB_SITE "/translation/");
-        QCOMPARE(w.Label3->toolTip(), page);
-        QTest::mouseClick(w.Label3, Qt::LeftButton, {}, QPoint(3, w.Label3->height() / 2));
+        QCOMPARE(w.contributeLink->toolTip(), page);
+        QTest::mouseClick(w.contributeLink, Qt::LeftButton, {}, QPoint(3, w.contributeLink->height() / 2));
         QCOMPARE(fx.io.openedUrls, QList<QUrl>{QUrl(page)});
         QVERIFY(w.isVisible());
     }

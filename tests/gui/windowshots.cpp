@@ -15,7 +15,7 @@
 #include "core/i18n/catalogue.h"
 #include "core/startup.h"
 #include "core/tables/tables.h"
-#include "gui/i18n/translateform.h"
+#include "gui/i18n/languagewindow.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
@@ -128,19 +128,19 @@ private slots:
         LanguageHost host;
         host.setLanguageFile = [](const QString&) {};
         host.executablePath = QStringLiteral("/bin/true");
-        auto w = std::make_unique<TTranslateForm>(host);
+        auto w = std::make_unique<LanguageWindow>(host);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        for (QLabel* label : {w->Label1, w->Label2})
+        for (QLabel* label : {w->languageLabel, w->translatorsLabel})
             if (label->sizeHint().width() > label->width())
                 qWarning("cut off: %s", qPrintable(label->text()));
         QVERIFY(w->grab().save(dir + "/language-" + code + ".png"));
         if (code != "de") return;
-        w->ComboBox1->showPopup();
-        QWidget* popup = w->ComboBox1->view()->window();
+        w->languageList->showPopup();
+        QWidget* popup = w->languageList->view()->window();
         QTRY_VERIFY(popup->isVisible());
         QVERIFY(popup->grab().save(dir + "/language-de-list.png"));
-        w->ComboBox1->hidePopup();
+        w->languageList->hidePopup();
     }
 };
 

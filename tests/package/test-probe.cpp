@@ -97,7 +97,7 @@ void handleModal(const QString& choose) {
         QCoreApplication::exit(3);
         return;
     }
-    if (QByteArray(modal->metaObject()->className()) != "TTranslateForm") return;
+    if (QByteArray(modal->metaObject()->className()) != "LanguageWindow") return;
     if (modal->property("loadrixProbeSeen").toBool()) return;
     modal->setProperty("loadrixProbeSeen", true);
     auto* combo = modal->findChild<QComboBox*>();

@@ -1,4 +1,4 @@
-#include "gui/i18n/translateform.h"
+#include "gui/i18n/languagewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,9 +27,8 @@
 #include "core/platform/textfile.h"
 #include "core/startup.h"
 #include "gui/icons.h"
+#include "gui/objectname.h"
 #include "gui/platform/userio.h"
-
-QPointer<TTranslateForm> TranslateForm;
 
 namespace {
 
@@ -177,60 +176,68 @@ QPixmap flagPixmap(const QString& imageName, const QString& flagFolder) {
     return cell;
 }
 
-int CustomMessageDialog(QWidget* parent, const QString& message, plat::MsgIcon icon, int buttons,
-                        const QString& caption, const QStringList& buttonCaptions) {
+int messageBoxWithCaptions(QWidget* parent, const QString& message, plat::MsgIcon icon, int buttons,
+                           const QString& caption, const QStringList& buttonCaptions) {
     return plat::userIO().messageBox(parent, message, caption, icon, buttons, buttonCaptions);
 }
 
-QString TTranslateForm::translationPageAddress() {
+QString LanguageWindow::translationPageAddress() {
     return QStringLiteral("https://") + QStringLiteral(LOADRIX_WEB_SITE) + QStringLiteral("/translation/");
 }
 
-TTranslateForm::TTranslateForm(LanguageHost host, QWidget* parent)
+LanguageWindow::LanguageWindow(LanguageHost host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       host_(std::move(host)) {
     buildLayout();
-    FormCreate();
+    setUpContents();
 }
 
-void TTranslateForm::buildLayout() {
+void LanguageWindow::buildLayout() {
     setFont(pixelFont(font(), 11));
     setFixedSize(622, 227);
 
     const QFont big = pixelFont(font(), 16);
-    Label1 = new QLabel(this);
-    Label1->setFont(big);
-    Label1->setGeometry(3, 6, 257, 22);
-    Label2 = new QLabel(this);
-    Label2->setFont(big);
-    Label2->setGeometry(3, 39, 257, 22);
+    languageLabel = new QLabel(this);
+    NAME_BY_MEMBER(languageLabel);
+    languageLabel->setFont(big);
+    languageLabel->setGeometry(3, 6, 257, 22);
+    translatorsLabel = new QLabel(this);
+    NAME_BY_MEMBER(translatorsLabel);
+    translatorsLabel->setFont(big);
+    translatorsLabel->setGeometry(3, 39, 257, 22);
 
-    ComboBox1 = new LanguageComboBox(this);
-    ComboBox1->setFont(pixelFont(font(), 13));
-    ComboBox1->setItemDelegate(new LanguageItemDelegate(ComboBox1));
-    ComboBox1->setMaxVisibleItems(16);
-    ComboBox1->setGeometry(263, 4, 355, 24);
+    languageList = new LanguageComboBox(this);
+    NAME_BY_MEMBER(languageList);
+    languageList->setFont(pixelFont(font(), 13));
+    languageList->setItemDelegate(new LanguageItemDelegate(languageList));
+    languageList->setMaxVisibleItems(16);
+    languageList->setGeometry(263, 4, 355, 24);
 
-    RichEdit1 = new QPlainTextEdit(this);
-    RichEdit1->setFont(big);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setGeometry(263, 32, 355, 151);
-    QPalette boxPalette = RichEdit1->palette();
+    translatorsText = new QPlainTextEdit(this);
+    NAME_BY_MEMBER(translatorsText);
+    translatorsText->setFont(big);
+    translatorsText->setReadOnly(true);
+    translatorsText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    translatorsText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    translatorsText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    translatorsText->setGeometry(263, 32, 355, 151);
+    QPalette boxPalette = translatorsText->palette();
     boxPalette.setColor(QPalette::Base, boxPalette.color(QPalette::Window));
-    RichEdit1->setPalette(boxPalette);
-    RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    translatorsText->setPalette(boxPalette);
+    translatorsText->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    PopupMenu1 = new QMenu(this);
-    Copy1 = PopupMenu1->addAction(namedImage(QStringLiteral("copy")), QStringLiteral("Copy"));
-    SelectAll1 = PopupMenu1->addAction(QStringLiteral("Select All"));
-    connect(Copy1, &QAction::triggered, this, &TTranslateForm::Copy1Click);
-    connect(SelectAll1, &QAction::triggered, this, &TTranslateForm::SelectAll1Click);
-    connect(RichEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->exec(RichEdit1->viewport()->mapToGlobal(pos)); });
+    translatorsMenu = new QMenu(this);
+    NAME_BY_MEMBER(translatorsMenu);
+    copyAction = translatorsMenu->addAction(namedImage(QStringLiteral("copy")), QStringLiteral("Copy"));
+    selectAllAction = translatorsMenu->addAction(QStringLiteral("Select All"));
+    NAME_BY_MEMBER(copyAction);
+    NAME_BY_MEMBER(selectAllAction);
+    connect(copyAction, &QAction::triggered, this, &LanguageWindow::copyTriggered);
+    connect(selectAllAction, &QAction::triggered, this, &LanguageWindow::selectAllTriggered);
+    connect(translatorsText, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        translatorsMenu->exec(translatorsText->viewport()->mapToGlobal(pos));
+    });
 
     // Bottom strip, 39 high, under a one-pixel line.
     auto* line = new QFrame(this);
@@ -239,35 +246,38 @@ void TTranslateForm::buildLayout() {
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
 
-    Label3 = new QLabel(this);
-    Label3->setGeometry(8, 188, 300, 39);
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    contributeLink = new QLabel(this);
+    NAME_BY_MEMBER(contributeLink);
+    contributeLink->setGeometry(8, 188, 300, 39);
+    contributeLink->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont link = pixelFont(font(), 13);
     link.setUnderline(true);
-    Label3->setFont(link);
-    QPalette linkPalette = Label3->palette();
+    contributeLink->setFont(link);
+    QPalette linkPalette = contributeLink->palette();
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Link));
-    Label3->setPalette(linkPalette);
-    Label3->setCursor(Qt::PointingHandCursor);
-    Label3->setToolTip(translationPageAddress());
-    Label3->installEventFilter(this);
+    contributeLink->setPalette(linkPalette);
+    contributeLink->setCursor(Qt::PointingHandCursor);
+    contributeLink->setToolTip(translationPageAddress());
+    contributeLink->installEventFilter(this);
 
-    Button1 = new QPushButton(this);
-    Button1->setFont(pixelFont(font(), 13));
-    Button1->setIcon(namedImage(QStringLiteral("tick_button")));
-    Button1->setGeometry(622 - 172 - 3, 188 + 3, 172, 33);
-    connect(Button1, &QPushButton::clicked, this, &TTranslateForm::Button1Click);
+    okButton = new QPushButton(this);
+    NAME_BY_MEMBER(okButton);
+    okButton->setFont(pixelFont(font(), 13));
+    okButton->setIcon(namedImage(QStringLiteral("tick_button")));
+    okButton->setGeometry(622 - 172 - 3, 188 + 3, 172, 33);
+    connect(okButton, &QPushButton::clicked, this, &LanguageWindow::okClicked);
 }
 
-void TTranslateForm::FormCreate() {
+void LanguageWindow::setUpContents() {
     setWindowTitle(Translate("Language"));
-    Label1->setText(Translate("User Interface Language:"));
-    Label2->setText(Translate("Translated by:"));
-    Label3->setText(Translate("Contribute to Translation"));
-    Label3->resize(Label3->sizeHint().width(), Label3->height());  // only the words are the link
-    Button1->setText(Translate("OK"));
-    Copy1->setText(Translate("Copy"));
-    SelectAll1->setText(Translate("Select All"));
+    languageLabel->setText(Translate("User Interface Language:"));
+    translatorsLabel->setText(Translate("Translated by:"));
+    contributeLink->setText(Translate("Contribute to Translation"));
+    contributeLink->resize(contributeLink->sizeHint().width(),
+                           contributeLink->height());  // only the words are the link
+    okButton->setText(Translate("OK"));
+    copyAction->setText(Translate("Copy"));
+    selectAllAction->setText(Translate("Select All"));
 
     QStringList names{QStringLiteral("English")};
     for (const QString& file : std::as_const(LanguageFiles)) {
@@ -277,7 +287,7 @@ void TTranslateForm::FormCreate() {
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
-    ComboBox1->addItems(names);
+    languageList->addItems(names);
     qsizetype selected = names.indexOf(QStringLiteral("English"));
     // An empty LanguageName means English (or a file without ".lang.txt",
     // whose empty item would be a blank selection): English stays selected.
@@ -285,14 +295,14 @@ void TTranslateForm::FormCreate() {
         const qsizetype at = names.indexOf(LanguageName);
         if (at >= 0) selected = at;
     }
-    ComboBox1->setCurrentIndex(int(selected));
-    ComboBox1Change();
-    InitialLanguage = ComboBox1->currentText();
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TTranslateForm::ComboBox1Change);
+    languageList->setCurrentIndex(int(selected));
+    showTranslators();
+    initialLanguage = languageList->currentText();
+    connect(languageList, &QComboBox::currentIndexChanged, this, &LanguageWindow::showTranslators);
 }
 
-void TTranslateForm::ComboBox1Change() {
-    const QString language = ComboBox1->currentText();
+void LanguageWindow::showTranslators() {
+    const QString language = languageList->currentText();
     QString translators;
     if (language == QLatin1String("English")) {
         translators = QStringLiteral("Torvane");
@@ -313,19 +323,25 @@ void TTranslateForm::ComboBox1Change() {
         while (to > from && piece[to - 1] <= QLatin1Char(' ')) --to;
         lines << piece.mid(from, to - from);
     }
-    RichEdit1->setPlainText(lines.join(QLatin1Char('\n')));
+    translatorsText->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TTranslateForm::Button1Click() {
-    const QString chosen = ComboBox1->currentText();
-    if (chosen == InitialLanguage) {
+void LanguageWindow::okClicked() {
+    const QString chosen = languageList->currentText();
+    if (chosen == initialLanguage) {
         accept();
         return;
     }
-    if (CustomMessageDialog(this, Translate("Restart Application?"), plat::MsgIcon::Question,
-                            plat::MbYes | plat::MbNo, Translate("Confirmation"),
-                            {Translate("Yes"), Translate("No")}) != plat::MbYes)
+    if (messageBoxWithCaptions(this, Translate("Restart Application?"), plat::MsgIcon::Question,
+                               plat::MbYes | plat::MbNo, Translate("Confirmation"),
+                               {Translate("Yes"), Translate("No")}) != plat::MbYes)
         return;
+
+    // The question has just closed over this window: draw the window whole
+    // now rather than after the files are written. Painted directly, not by
+    // running the event loop, so neither a second click on OK nor a timer or
+    // queued call gets in between the steps below.
+    repaint();
 
     try {
         host_.setLanguageFile(chosen + kLangSuffix);
@@ -333,8 +349,6 @@ void TTranslateForm::Button1Click() {
         showErrorBox(this, errorBoxText(e.message()));
         return;
     }
-    // User input stays queued: a second click on OK must not start all this again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     const QString script = restartScriptPath(host_.dataFolder);
     try {
@@ -343,29 +357,27 @@ void TTranslateForm::Button1Click() {
         showErrorBox(this, errorBoxText(e.message()));
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // When the script cannot be started the program still ends; the user
     // starts it again by hand and gets the new language all the same.
     plat::userIO().startDetached(QStringLiteral("/bin/sh"), {script}, host_.dataFolder);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     accept();
     emit restartStarted();
 }
 
-void TTranslateForm::Label3Click() {
+void LanguageWindow::contributeLinkClicked() {
     plat::userIO().openUrl(QUrl(translationPageAddress()));
 }
 
-void TTranslateForm::Copy1Click() {
-    RichEdit1->copy();
+void LanguageWindow::copyTriggered() {
+    translatorsText->copy();
 }
 
-void TTranslateForm::SelectAll1Click() {
-    RichEdit1->selectAll();
+void LanguageWindow::selectAllTriggered() {
+    translatorsText->selectAll();
 }
 
-void TTranslateForm::showEvent(QShowEvent* event) {
+void LanguageWindow::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
@@ -374,10 +386,10 @@ void TTranslateForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-bool TTranslateForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease &&
+bool LanguageWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == contributeLink && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label3Click();
+        contributeLinkClicked();
         return true;
     }
     return QDialog::eventFilter(watched, event);

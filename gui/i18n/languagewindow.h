@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 #include <QPixmap>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -28,10 +27,10 @@ struct LanguageHost {
 // The language window: the languages found at start with their flags, who
 // translated the selected one, and OK, which stores a new choice and
 // restarts the program so that it takes effect.
-class TTranslateForm : public QDialog {
+class LanguageWindow : public QDialog {  // TTranslateForm
     Q_OBJECT
 public:
-    explicit TTranslateForm(LanguageHost host, QWidget* parent = nullptr);
+    explicit LanguageWindow(LanguageHost host, QWidget* parent = nullptr);
 
 signals:
     // A new language is stored and the program that starts again is on its
@@ -40,25 +39,27 @@ signals:
 
 public:
     // The text of the item selected when the window had opened.
-    QString InitialLanguage;
+    QString initialLanguage;  // InitialLanguage
 
     // ---- handlers ----
-    void ComboBox1Change();
-    void Button1Click();
-    void Label3Click();
-    void Copy1Click();
-    void SelectAll1Click();
+    // Shows who translated the language selected in the list.
+    void showTranslators();        // ComboBox1Change
+    void okClicked();              // Button1Click
+    void contributeLinkClicked();  // Label3Click
+    void copyTriggered();          // Copy1Click
+    void selectAllTriggered();     // SelectAll1Click
 
     // ---- controls ----
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPlainTextEdit* RichEdit1 = nullptr;  // the translators of the selected language, plain text
-    QPushButton* Button1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* SelectAll1 = nullptr;
+    QLabel* languageLabel = nullptr;     // Label1
+    QLabel* translatorsLabel = nullptr;  // Label2
+    QLabel* contributeLink = nullptr;    // Label3
+    QComboBox* languageList = nullptr;   // ComboBox1
+    // The translators of the selected language, plain text.
+    QPlainTextEdit* translatorsText = nullptr;  // RichEdit1
+    QPushButton* okButton = nullptr;            // Button1
+    QMenu* translatorsMenu = nullptr;           // PopupMenu1
+    QAction* copyAction = nullptr;              // Copy1
+    QAction* selectAllAction = nullptr;         // SelectAll1
 
     // The page where translators sign up.
     static QString translationPageAddress();
@@ -69,14 +70,11 @@ protected:
 
 private:
     void buildLayout();
-    void FormCreate();
+    void setUpContents();  // FormCreate
 
     LanguageHost host_;
     bool centred_ = false;
 };
-
-// The window last opened (it stays, hidden, until the next opening).
-extern QPointer<TTranslateForm> TranslateForm;
 
 // Folder of the 16 x 11 country flags.
 inline constexpr char kFlagFolder[] = "/usr/share/flags/countries/16x11";
@@ -90,5 +88,5 @@ QString flagImageName(const QString& itemText);
 QPixmap flagPixmap(const QString& imageName, const QString& flagFolder = QString::fromLatin1(kFlagFolder));
 
 // A message box whose buttons carry the given captions, in their order.
-int CustomMessageDialog(QWidget* parent, const QString& message, plat::MsgIcon icon, int buttons,
-                        const QString& caption, const QStringList& buttonCaptions);
+int messageBoxWithCaptions(QWidget* parent, const QString& message, plat::MsgIcon icon, int buttons,
+                           const QString& caption, const QStringList& buttonCaptions);  // CustomMessageDialog
