@@ -49,7 +49,7 @@ report::ReportInput fullPlan() {
         in.loads.ref(tables::kVolume, r) = tables::volumeText(w, l, h, fs);
         if (r > loads - 5) continue;
         const int c = r % containers + 1;
-        loaded[c] += tables::blockVolume(in.loads, r, fs);
+        loaded[c] += tables::loadVolume(in.loads, r, fs);
         ++count[c];
     }
     for (int r = 1; r <= loads - 5; ++r) {

@@ -10,7 +10,7 @@ std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const G
                                          const GridCells& containers, const plat::FormatSettings& fs) {
     ExactTables t;
     t.volumes.reserve(size_t(std::max(L, 0)));
-    for (std::int32_t b = 1; b <= L; ++b) t.volumes.push_back(tables::blockVolume(loads, b, fs));
+    for (std::int32_t b = 1; b <= L; ++b) t.volumes.push_back(tables::loadVolume(loads, b, fs));
     try {
         for (std::int32_t n = 1; n <= C; ++n) {
             ExactContainer k;

@@ -41,7 +41,7 @@ void SearchSampler::syncLoads() {
     if (loadsVersion_ == src_.version() && loadsL_ == L_) return;
     const GridCells& s1 = src_.loads();
     volume_.assign(size_t(L_) + 1, 0.0);
-    for (std::int32_t b = 1; b <= L_; ++b) volume_[size_t(b)] = tables::blockVolume(s1, b, fs_);
+    for (std::int32_t b = 1; b <= L_; ++b) volume_[size_t(b)] = tables::loadVolume(s1, b, fs_);
     byVolume_.resize(size_t(L_));
     for (std::int32_t b = 1; b <= L_; ++b) byVolume_[size_t(b - 1)] = b;
     // Rising volume; a volume that is not a number fits nowhere, so last.

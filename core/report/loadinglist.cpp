@@ -135,7 +135,7 @@ LoadingList loadingListOf(const ReportInput& in) {
         rowsByName(in.loads, out.loadsListed, tables::kLoadName);
     QVector<QString> volumeTexts(out.loadsListed + 1);
     for (qint64 r = 1; r <= out.loadsListed; ++r)
-        volumeTexts[r] = plat::floatToStr(tables::blockVolume(in.loads, r, fs), fs);
+        volumeTexts[r] = plat::floatToStr(tables::loadVolume(in.loads, r, fs), fs);
     QVector<char> loadTaken(out.loadsListed + 1, 0);
 
     // Containers: plan rows of one name and the same figures are one container.
@@ -185,7 +185,7 @@ LoadingList loadingListOf(const ReportInput& in) {
     for (Group& g : groups) {
         const double limit = g.container.fill.volumeLimit;
         g.tableRow = takeRow(boxRows.value(g.container.name), boxTaken, [&](qint64 r) {
-            return !haveFills || tables::containerVolume(in.containers, r, fs) == limit;
+            return !haveFills || tables::containerVolumeLimit(in.containers, r, fs) == limit;
         });
         if (!haveFills) {
             double loaded = 0;

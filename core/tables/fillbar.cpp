@@ -10,7 +10,7 @@ ContainerFill containerFillAt(const GridCells& containers, qint64 n, double load
                               const plat::FormatSettings& fs) {
     ContainerFill fill;
     fill.loadedVolume = loadedVolume;
-    fill.volumeLimit = tables::containerVolume(containers, n, fs);
+    fill.volumeLimit = tables::containerVolumeLimit(containers, n, fs);
     fill.loadLimit = tables::containerLoadLimit(containers, n);
     fill.loadsPlaced = loadsPlaced;
     return fill;

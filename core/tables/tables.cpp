@@ -20,36 +20,36 @@ std::int32_t intOrZero(const QString& text) {
     return plat::tryStrToInt(text, v) ? v : 0;
 }
 
-double blockVolume(const GridCells& s1, qint64 row, const plat::FormatSettings& fs) {
-    return floatOrZero(s1.at(kVolume, row), fs);
+double loadVolume(const GridCells& loads, qint64 row, const plat::FormatSettings& fs) {
+    return floatOrZero(loads.at(kVolume, row), fs);
 }
 
-double containerVolume(const GridCells& s2, qint64 row, const plat::FormatSettings& fs) {
-    return floatOrZero(s2.at(kVolumeLimit, row), fs);
+double containerVolumeLimit(const GridCells& containers, qint64 row, const plat::FormatSettings& fs) {
+    return floatOrZero(containers.at(kVolumeLimit, row), fs);
 }
 
-std::int32_t containerLoadLimit(const GridCells& s2, qint64 row) {
-    return intOrZero(s2.at(kLoadLimit, row));
+std::int32_t containerLoadLimit(const GridCells& containers, qint64 row) {
+    return intOrZero(containers.at(kLoadLimit, row));
 }
 
-double totalLoadVolume(const GridCells& s1, const plat::FormatSettings& fs) {
+double totalLoadVolume(const GridCells& loads, const plat::FormatSettings& fs) {
     double sum = 0;
-    const qint64 n = entryCount(s1);
-    for (qint64 i = 1; i <= n; ++i) sum += blockVolume(s1, i, fs);
+    const qint64 n = entryCount(loads);
+    for (qint64 i = 1; i <= n; ++i) sum += loadVolume(loads, i, fs);
     return sum;
 }
 
-double totalContainerVolume(const GridCells& s2, const plat::FormatSettings& fs) {
+double totalContainerVolume(const GridCells& containers, const plat::FormatSettings& fs) {
     double sum = 0;
-    const qint64 n = entryCount(s2);
-    for (qint64 i = 1; i <= n; ++i) sum += containerVolume(s2, i, fs);
+    const qint64 n = entryCount(containers);
+    for (qint64 i = 1; i <= n; ++i) sum += containerVolumeLimit(containers, i, fs);
     return sum;
 }
 
-qint64 totalLoadLimit(const GridCells& s2) {
+qint64 totalLoadLimit(const GridCells& containers) {
     qint64 sum = 0;
-    const qint64 n = entryCount(s2);
-    for (qint64 i = 1; i <= n; ++i) sum += containerLoadLimit(s2, i);
+    const qint64 n = entryCount(containers);
+    for (qint64 i = 1; i <= n; ++i) sum += containerLoadLimit(containers, i);
     return sum;
 }
 

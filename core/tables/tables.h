@@ -21,14 +21,14 @@ qint64 entryCount(const GridCells& g);
 double floatOrZero(const QString& text, const plat::FormatSettings& fs);
 std::int32_t intOrZero(const QString& text);
 
-double blockVolume(const GridCells& s1, qint64 row, const plat::FormatSettings& fs);
-double containerVolume(const GridCells& s2, qint64 row, const plat::FormatSettings& fs);
-std::int32_t containerLoadLimit(const GridCells& s2, qint64 row);
+double loadVolume(const GridCells& loads, qint64 row, const plat::FormatSettings& fs);
+double containerVolumeLimit(const GridCells& containers, qint64 row, const plat::FormatSettings& fs);
+std::int32_t containerLoadLimit(const GridCells& containers, qint64 row);
 
-double totalLoadVolume(const GridCells& s1, const plat::FormatSettings& fs);
-double totalContainerVolume(const GridCells& s2, const plat::FormatSettings& fs);
+double totalLoadVolume(const GridCells& loads, const plat::FormatSettings& fs);
+double totalContainerVolume(const GridCells& containers, const plat::FormatSettings& fs);
 // Summed in 64 bits: large limits never wrap into a negative total.
-qint64 totalLoadLimit(const GridCells& s2);
+qint64 totalLoadLimit(const GridCells& containers);
 
 // The Volume cell text for the three dimension texts: W*L*H/1000000 in
 // extended precision rounded to double, general format; empty when a

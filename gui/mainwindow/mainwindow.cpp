@@ -574,7 +574,7 @@ QString MainWindow::loadName(qint64 row) const {
     return loadsModel->cell(tables::kLoadName, row);
 }
 double MainWindow::loadVolume(qint64 row) const {
-    return tables::blockVolume(loadsModel->cells(), row, context_.formatSettings);
+    return tables::loadVolume(loadsModel->cells(), row, context_.formatSettings);
 }
 QString MainWindow::containerName(qint64 row) const {
     return containersModel->cell(tables::kContainerName, row);

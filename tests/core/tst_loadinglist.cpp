@@ -19,7 +19,7 @@ QVector<LoadedContainer> planOf(const GridCells& loads, const QVector<QVector<in
     for (const QVector<int>& rows : assignment) {
         LoadedContainer box;
         for (int r : rows) {
-            const double v = tables::blockVolume(loads, r, fs);
+            const double v = tables::loadVolume(loads, r, fs);
             box.loads.append({loads.at(tables::kLoadName, r), v});
             box.loadedVolume += v;
             ++box.loadCount;

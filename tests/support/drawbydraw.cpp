@@ -37,12 +37,12 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
     limitsFor_ = {L, C};
 }
 
-double SearchKernel::blockVolume(std::int32_t b) {
+double SearchKernel::loadVolume(std::int32_t b) {
     src_.refresh();
     if (volumesVersion_ != src_.version()) {
         const GridCells& s1 = src_.loads();
         volumes_.assign(GridCells::kDataRows + 1, 0.0);
-        for (int r = 1; r <= GridCells::kDataRows; ++r) volumes_[size_t(r)] = tables::blockVolume(s1, r, fs_);
+        for (int r = 1; r <= GridCells::kDataRows; ++r) volumes_[size_t(r)] = tables::loadVolume(s1, r, fs_);
         volumesVersion_ = src_.version();
     }
     return (b >= 1 && b <= GridCells::kDataRows) ? volumes_[size_t(b)] : 0.0;
@@ -64,7 +64,7 @@ bool SearchKernel::attempt(std::int32_t L, std::int32_t C) {
         } while (!(k > DrawBudget || containers_[c - 1].loadCount != containers_[c - 1].loadLimit));
         if (k > DrawBudget) break;
 
-        const double v = blockVolume(b);
+        const double v = loadVolume(b);
         LoadedContainer& box = containers_[c - 1];
         if (box.volumeLimit >= box.loadedVolume + v) {
             ++box.loadCount;

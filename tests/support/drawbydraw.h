@@ -53,7 +53,7 @@ public:
 
 private:
     void setUp(std::int32_t L, std::int32_t C);
-    double blockVolume(std::int32_t b);
+    double loadVolume(std::int32_t b);
 
     TableSource& src_;
     plat::FormatSettings fs_;
