@@ -197,9 +197,8 @@ int run(const plan::Options& options, std::stop_token stop) {
                            .arg(options.loadsPath, QString::number(loadLines.value(badVolume.row - 1)),
                                 badVolume.message)};
 
-    // The window's search: attempts on every core, or on one searcher when a
-    // seed is given, so that the run can be repeated exactly; the exact search
-    // joins when they have not succeeded quickly, as in the window.
+    // The window's search: attempts on every core, the exact search beside
+    // them; with a seed, a run that repeats itself exactly.
     Progress progress;
     planning::PlanOptions planOptions;
     planOptions.seed = options.seed ? *options.seed : SearchRandom::freshSeed();
@@ -207,7 +206,7 @@ int run(const plan::Options& options, std::stop_token stop) {
     planOptions.fewestContainers = options.fewest;
     planOptions.lowerBound = true;  // the JSON document gives it
     planOptions.deadline = QDeadlineTimer(qint64(options.timeLimitSeconds * 1000.0));
-    planOptions.searchers = options.seed ? 1 : 0;
+    planOptions.repeatable = options.seed.has_value();
     planOptions.priority = engine::ThreadPriority::Normal;  // the planner is the job in the foreground
     planOptions.exactDelay = std::chrono::milliseconds(0);  // bounds, finder and attempts at once
     planOptions.boundsFirst = true;                         // nothing is listed after a proof

@@ -81,13 +81,14 @@ PlanOutcome plan(const GridCells& firstLoads, const GridCells& firstContainers,
     Looks looks(observer, loads, containers);
     for (;;) {
         PlanRace race(L, C, loads, containers, fs, options.seed,
-                      {.searchers = options.searchers,
+                      {.searchers = options.repeatable ? 1 : options.searchers,
                        .priority = options.priority,
                        .stop = stop,
                        .exact = options.exactSearch,
                        .exactDelay = options.exactDelay,
                        .boundsFirst = options.boundsFirst,
-                       .deadline = options.deadline});
+                       .deadline = options.deadline,
+                       .attemptsFirst = options.repeatable ? kRepeatableAttemptsFirst : 0});
         race.start();
         while (!race.waitForAttempts(options.pollInterval)) {
             if (looks.look(race.attemptsStarted())) race.setTables(loads, containers);

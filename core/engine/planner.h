@@ -22,6 +22,11 @@
 
 namespace planning {
 
+// In a repeatable calculation, the attempts that come before the exact
+// search's assignment: well over what loose tables need (the sample: about
+// 40), a fraction of a second on the largest tables.
+inline constexpr std::int64_t kRepeatableAttemptsFirst = 1000;
+
 // How a calculation ended.
 enum class PlanStatus {
     Success,     // the listing places every load
@@ -44,6 +49,10 @@ struct PlanOptions {
     // runs in the foreground, its bounds before the attempts, the exact
     // search without delay.
     int searchers = 0;  // 0: one per core
+    // The same outcome for the same seed, whatever the timing: one searcher,
+    // whose first kRepeatableAttemptsFirst attempts come before the exact
+    // search's assignment (its proofs still end the search at once).
+    bool repeatable = false;
     engine::ThreadPriority priority = engine::ThreadPriority::Background;
     std::chrono::milliseconds exactDelay{250};
     bool boundsFirst = false;

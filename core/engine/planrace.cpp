@@ -13,13 +13,15 @@ PlanRace::PlanRace(std::int32_t L, std::int32_t C, const GridCells& loads, const
             {.searchers = options.searchers,
              .priority = options.priority,
              .stop = options.stop,
-             .wakeup = &wakeup_}),
+             .wakeup = &wakeup_,
+             .holdAt = options.exact ? options.attemptsFirst : 0}),
       exact_(L, C, fs,
              {.enabled = options.exact,
               .delay = options.exactDelay,
               .stop = options.stop,
               .exact = exactOptionsFor(options, seed),
-              .answered = &wakeup_}) {
+              .answered = &wakeup_}),
+      attemptsFirst_(options.exact && options.attemptsFirst > 0) {
     exact_.setTables(loads, containers);
 }
 
@@ -53,6 +55,15 @@ bool PlanRace::waitForAttempts(std::chrono::milliseconds timeout) {
             pool_.stop();
             stopPending_ = false;
         }
+        if (pool_.held()) {
+            // The attempts had their turn without success: the exact
+            // search's assignment decides, or, where it ended without an
+            // answer, the attempts go on.
+            if (foundPending_)
+                pool_.stop();
+            else if (!exact_.running() && !exact_.decided())
+                pool_.release();
+        }
         if (pool_.finished()) return true;
         if (exact_.answered() || std::chrono::steady_clock::now() >= until) return false;
         seen = wakeup_.waitUntil(seen, until);
@@ -71,7 +82,12 @@ void PlanRace::poll() {
 }
 
 void PlanRace::lookAtExact() {
-    if (!exact_.poll()) return;
+    const ExactResult* answer = exact_.poll();
+    if (!answer) return;
+    if (attemptsFirst_ && answer->outcome == ExactOutcome::Found) {
+        foundPending_ = true;
+        return;
+    }
     // At least one attempt to list (the last attempt is listed after a
     // proof, as after STOP): a search that answered before the first
     // attempt began stops them once it has.

@@ -44,6 +44,12 @@ public:
         // Once it has expired, a poll stops the attempts, and an answer of the
         // exact search not seen before then no longer counts.
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
+        // For a run that repeats itself (one searcher, a given seed): the
+        // exact search's assignment counts only after this many attempts
+        // without success, which then wait for the exact search's answer;
+        // so which one decides never depends on timing. 0: the first to
+        // answer decides.
+        std::int64_t attemptsFirst = 0;
     };
 
     enum class Decider {
@@ -118,5 +124,7 @@ private:
     QElapsedTimer searchTime_;
     bool deadlinePassed_ = false;
     bool stopPending_ = false;  // the exact search decided before the first attempt began
-    bool proved_ = false;       // finish() gave ExactImpossible
+    const bool attemptsFirst_;
+    bool foundPending_ = false;  // the exact search's assignment waits for the attempts first
+    bool proved_ = false;        // finish() gave ExactImpossible
 };

@@ -97,6 +97,25 @@ void SearchPool::stop() {
     stop_.requestStop();
 }
 
+void SearchPool::release() {
+    {
+        std::lock_guard lock(holdMutex_);
+        released_ = true;
+    }
+    holdEnded_.notify_all();
+}
+
+bool SearchPool::holdOn() {
+    std::unique_lock lock(holdMutex_);
+    if (!released_) {
+        held_.store(true, std::memory_order_release);
+        if (options_.wakeup) options_.wakeup->notify();
+        holdEnded_.wait(lock, stop_.token(), [this] { return released_; });
+        held_.store(false, std::memory_order_release);
+    }
+    return !stopping();
+}
+
 bool SearchPool::stopping() const {
     return stop_.stopRequested();
 }
@@ -131,6 +150,7 @@ void SearchPool::run(Slot& slot) {
         // Numbered when it starts: the one-by-one order the result follows.
         const std::int64_t ticket = nextTicket_.fetch_add(1, std::memory_order_relaxed);
         if (ticket == 0 && options_.wakeup) options_.wakeup->notify();
+        if (options_.holdAt > 0 && ticket == options_.holdAt && !holdOn()) break;
         bool complete = false;
         try {
             complete = slot.sampler.attempt(L_, C_);

@@ -38,8 +38,14 @@ public:
         int searchers = 0;  // 0: one per core
         engine::ThreadPriority priority = engine::ThreadPriority::Background;
         std::stop_token stop{};  // looked at before each attempt, as stop()
-        // Notified when the first attempt begins and when every searcher has ended.
+        // Notified when the first attempt begins, when a searcher holds and
+        // when every searcher has ended.
         engine::Wakeup* wakeup = nullptr;
+        // Attempt number holdAt (from 0) waits, before it begins, until
+        // release() or a stop; 0: never. With one searcher this is a fixed
+        // point in its sequence, whatever the timing: a repeatable run lets
+        // the exact search have its say there.
+        std::int64_t holdAt = 0;
     };
 
     SearchPool(std::int32_t L, std::int32_t C, const GridCells& loads, const GridCells& containers,
@@ -61,6 +67,10 @@ public:
     void publish(const GridCells& loads, const GridCells& containers);
     // No new attempts; the running ones end.
     void stop();
+    // Lets a searcher waiting at holdAt go on.
+    void release();
+    // True while a searcher waits at holdAt.
+    bool held() const { return held_.load(std::memory_order_acquire); }
     // Waits until every searcher has ended; false when the time ran out first.
     bool wait(std::chrono::milliseconds timeout);
     void wait();
@@ -79,6 +89,8 @@ private:
     void run(Slot& slot);
     bool stopping() const;
     void searcherEnded();
+    // At holdAt: waits until release() or a stop; false when stopped.
+    bool holdOn();
 
     const std::int32_t L_, C_;
     const plat::FormatSettings fs_;
@@ -98,6 +110,11 @@ private:
     // No new attempts: stop(), the owner's stop, a complete attempt or an error.
     alignas(64) engine::LinkedStop stop_;
     bool started_ = false;
+
+    std::mutex holdMutex_;
+    std::condition_variable_any holdEnded_;
+    bool released_ = false;  // under holdMutex_
+    std::atomic<bool> held_{false};
 
     mutable std::mutex endMutex_;
     std::condition_variable ended_;

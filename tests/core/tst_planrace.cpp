@@ -184,6 +184,42 @@ private slots:
             }
         }
     }
+
+    // With the attempts first (a repeatable run: one searcher, a given
+    // seed), the same seed gives the same decider and the same plan every
+    // time, though the exact search answers at once: a loose table is the
+    // attempts', a table they all but never fill the exact search's.
+    void attemptsFirstRepeatsItself_data() {
+        QTest::addColumn<QStringList>("loads");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<PlanRace::Decider>("decider");
+        // The built-in example: the exact search's best fit answers in
+        // microseconds, the attempts in tens of them.
+        QTest::newRow("sample") << QStringList{"6.525", "1.365", "5.508",  "2.8215", "1.89",    "2.94",
+                                               "1.89",  "6.21",  "8.1345", "7.396",  "2.2785",  "1.9845",
+                                               "3.7",   "3.822", "6.171",  "3.276",  "1.97625", "2.023"}
+                                << repeated("10.5/4", 7) << PlanRace::Decider::CompleteAttempt;
+        QTest::newRow("tight triples")
+            << tightTriples() << repeated("100/3", 10) << PlanRace::Decider::ExactFound;
+    }
+    void attemptsFirstRepeatsItself() {
+        QFETCH(QStringList, loads);
+        QFETCH(QStringList, boxes);
+        QFETCH(PlanRace::Decider, decider);
+        const Tables t(loads, boxes);
+        std::vector<std::int32_t> first;
+        for (int run = 0; run < 8; ++run) {
+            PlanRace race(std::int32_t(loads.size()), std::int32_t(boxes.size()), t.loads, t.containers,
+                          plat::FormatSettings{}, 99,
+                          {.searchers = 1, .exactDelay = std::chrono::milliseconds(0), .attemptsFirst = 50});
+            race.start();
+            while (!race.waitForAttempts(std::chrono::milliseconds(10))) race.poll();
+            const PlanRace::Outcome out = race.finish();
+            QCOMPARE(out.decider, decider);
+            if (run == 0) first = out.listing.placedOrder;
+            QCOMPARE(out.listing.placedOrder, first);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlanRace)
