@@ -14,7 +14,7 @@
 //
 // Input is the tables as numbers: load volumes in table order and the two
 // limits of every container in table order. It runs on the caller's thread
-// until it has an answer or the cancel flag is set, in stages:
+// until it has an answer or a stop is requested, in stages:
 //   1. the bounds (exactbounds.h), microseconds: a proof ends the search;
 //   2. after finderDelay, a best-fit pass and then the finder (fitfinder.h)
 //      on a thread of its own;
@@ -28,7 +28,7 @@
 enum class ExactOutcome {
     Found,       // containerOf / placingOrder hold a verified assignment
     Impossible,  // no assignment exists; reason says why
-    Cancelled,   // the cancel flag was set before an answer
+    Cancelled,   // a stop was requested before an answer
     Unknown,     // no answer: numbers without a sound model, the solver gave up (a table too
                  // large for it, sums that fit only within its tolerance), a time limit
 };

@@ -22,7 +22,7 @@
 // the caller, so a run can be repeated.
 //
 // It never says that no assignment exists: it searches until it has one or a
-// stop flag is set. An assignment it returns has been checked with the
+// stop is requested. An assignment it returns has been checked with the
 // program's own arithmetic (verifyPlacement): "limit not less than total plus
 // volume" in the order given, and the load limit. It needs memory in
 // proportion to loads plus containers only, so any table the window accepts
