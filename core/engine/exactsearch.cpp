@@ -222,9 +222,13 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     // answered, or when the solvers have given up.
     engine::LinkedStop finderStop(halt.token());
     std::atomic<bool> finderDone{false};
+    // When the finder began to search (a clock count; 0 until then).
+    std::atomic<Clock::rep> finderBegun{0};
     std::jthread finder;
     if (options.finder) {
         finder = engine::startThread(options.priority, [&](std::stop_token) {
+            finderBegun.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+            wakeup.notify();
             FinderOptions fo;
             fo.seed = options.seed;
             fo.stop = finderStop.token();
@@ -254,6 +258,7 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         model = solverTables(volumes, limits);
     if (model) {
         if (options.onSolving) options.onSolving();
+        const auto solverBegun = Clock::now();
         const SolverTables& p = *model;
         std::jthread prover;
         if (options.prover && options.branchAndBound)
@@ -264,7 +269,19 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
             runStrategy(SolverStrategy::Prover, volumes, containers, p, stop, answer);
         if (options.branchAndBound)
             runStrategy(SolverStrategy::BranchAndBound, volumes, containers, p, stop, answer);
-        // The solver ended without an answer (it gave up): so does the search.
+        if (prover.joinable()) prover.join();
+        // The solver ended without an answer (it gave up): so does the
+        // search, once the finder has had at least as long as the solver,
+        // counted from its own start. A solver that gives up in milliseconds
+        // must not end a finder that a busy machine has not yet let run.
+        if (options.finder) {
+            const auto solverTook = Clock::now() - solverBegun;
+            for (std::uint64_t seen = wakeup.count();
+                 !stop.raised() && !finderEnded() && finderBegun.load(std::memory_order_acquire) == 0;)
+                seen = waitUntil(seen, Clock::time_point::max());
+            waitForFinder(Clock::time_point(Clock::duration(finderBegun.load(std::memory_order_acquire))) +
+                          solverTook);
+        }
     } else {
         // No solver: the finder searches until it answers or the search is
         // stopped.
