@@ -241,9 +241,10 @@ int run(const plan::Options& options, std::stop_token stop) {
     } else if (result.status == planning::PlanStatus::NoneInTime) {
         sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
         exitStatus = plan::ExitNoPlan;
-    } else if (options.fewest && result.bound) {
+    } else {
         successText = planning::successText(result, {});
-        sayLine(successText);
+        // The fewest-containers line; a plain success says nothing.
+        if (options.fewest && result.bound) sayLine(successText);
     }
     if (!found && options.format == plan::Format::Csv) return exitStatus;
 

@@ -57,13 +57,10 @@ Calculation::Calculation(const GridModel& loads, const GridModel& containers, QO
     publish_->setInterval(0);
     connect(publish_, &QTimer::timeout, this, &Calculation::publishTables);
     // Every change of a table, whoever made it, while a calculation runs.
-    for (const GridModel* model : {&loads_, &containers_}) {
-        const auto changed = [this] {
+    for (const GridModel* model : {&loads_, &containers_})
+        connect(model, &GridModel::cellsChanged, this, [this] {
             if (running_) publish_->start();
-        };
-        connect(model, &QAbstractItemModel::dataChanged, this, changed);
-        connect(model, &QAbstractItemModel::modelReset, this, changed);
-    }
+        });
 }
 
 Calculation::~Calculation() {

@@ -102,10 +102,6 @@ void PlanRace::setTables(const GridCells& loads, const GridCells& containers) {
     exact_.setTables(loads, containers);
 }
 
-void PlanRace::stop() {
-    pool_.stop();
-}
-
 PlanRace::Outcome PlanRace::finish() {
     Outcome out;
     out.listing = pool_.outcome();  // raises a limit's conversion error

@@ -21,7 +21,7 @@
 // and may hand it a newer copy of the tables in between. Once the attempts
 // have ended, finish() tells which decided, in this order of preference: a
 // complete attempt, the exact search's assignment, its proof that none
-// exists, and otherwise the owner's stop (or stop()) or the deadline.
+// exists, and otherwise the owner's stop or the deadline.
 class PlanRace {
 public:
     struct Options {
@@ -56,7 +56,7 @@ public:
         CompleteAttempt,  // an attempt placed every load
         ExactFound,       // the exact search's assignment
         ExactImpossible,  // the exact search's proof; the last attempt is listed
-        Stopped,          // the owner's stop or stop(); the last attempt is listed
+        Stopped,          // the owner's stop; the last attempt is listed
         Deadline,         // the deadline passed; the last attempt is listed
     };
 
@@ -89,9 +89,6 @@ public:
     // A newer copy of the tables for both searches; the exact search's answer
     // over an older one no longer counts.
     void setTables(const GridCells& loads, const GridCells& containers);
-    // No new attempts; the exact search is left to the end (the owner is
-    // abandoning the calculation).
-    void stop();
 
     // Attempts started so far (a progress figure).
     std::int64_t attemptsStarted() const { return pool_.attemptsStarted(); }

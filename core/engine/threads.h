@@ -66,10 +66,6 @@ public:
         return count_;
     }
 
-    std::uint64_t waitFor(std::uint64_t seen, std::chrono::milliseconds timeout, std::stop_token stop = {}) {
-        return waitUntil(seen, std::chrono::steady_clock::now() + timeout, std::move(stop));
-    }
-
 private:
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;

@@ -1,10 +1,12 @@
 #include "core/tables/gridmodel.h"
 
 GridModel::GridModel(int columns, QObject* parent) : QAbstractTableModel(parent), cells_(columns) {
-    connect(this, &QAbstractItemModel::dataChanged, this,
-            [this] { changes_.fetch_add(1, std::memory_order_acq_rel); });
-    connect(this, &QAbstractItemModel::modelReset, this,
-            [this] { changes_.fetch_add(1, std::memory_order_acq_rel); });
+    const auto changed = [this] {
+        ++changes_;
+        emit cellsChanged();
+    };
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {

@@ -1,15 +1,14 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <atomic>
 
 #include "core/tables/gridcells.h"
 
 // The cells of one table as a Qt model. Two ways to write a cell: the
 // in-place editor (setData, which announces the edit through cellEdited) and
 // setCell for every other writer (no edit event). Every change of any cell,
-// whoever wrote it, raises changeCount, which readers on other threads use to
-// tell whether their copy of the cells is still current.
+// whoever wrote it, raises changeCount and emits cellsChanged: the window's
+// calculation pushes the tables to its worker on it.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,14 +30,16 @@ public:
     void clearAll();
 
     const GridCells& cells() const { return cells_; }
-    quint64 changeCount() const { return changes_.load(std::memory_order_acquire); }
+    quint64 changeCount() const { return changes_; }
 
 signals:
+    // Any cell changed, whoever wrote it.
+    void cellsChanged();
     // The in-place editor stored value into (col, row).
     void cellEdited(int col, int row, const QString& value);
 
 private:
     GridCells cells_;
     QStringList headers_;
-    std::atomic<quint64> changes_{0};
+    quint64 changes_ = 0;
 };
