@@ -99,3 +99,33 @@ inline PlantedTable plantWeightTable(int loads, int containers, double spare, do
     t.weights.swap(weights);
     return t;
 }
+
+// As plantFewestTable, but weight sets the count: every container also has a
+// weight limit of 25,000 kg, the loads of each of the k are cut from (1 -
+// spare) of it by weight and from only half the volume limit by volume, so k
+// containers suffice, the weight shows that k - 1 do not (for a spare under
+// 1/k), and the volume alone would allow about k / 2.
+inline PlantedTable plantFewestWeightTable(int loads, int k, int containers, double spare,
+                                           std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    PlantedTable t;
+    t.limits.assign(size_t(containers), 1000);
+    t.loadLimits.assign(size_t(containers), loads);
+    t.weightLimits.assign(size_t(containers), 25000);
+    for (int c = 0; c < k; ++c) {
+        const int count = loads / k + (c < loads % k);
+        cutInto(gen, count, 1000, 0.5, t.volumes);
+        cutInto(gen, count, 25000, spare, t.weights);
+    }
+    std::vector<size_t> order(t.volumes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), gen);
+    std::vector<double> volumes, weights;
+    for (size_t i : order) {
+        volumes.push_back(t.volumes[i]);
+        weights.push_back(t.weights[i]);
+    }
+    t.volumes.swap(volumes);
+    t.weights.swap(weights);
+    return t;
+}
