@@ -10,7 +10,7 @@
 #include "core/engine/exactbounds.h"
 #include "core/engine/placement.h"
 
-// Fewest containers: an assignment of every load within both limits that
+// Fewest containers: an assignment of every load within every limit that
 // uses as few containers as possible (a container is used when it holds at
 // least one load), and among those the one whose used containers have the
 // smaller total volume limit; beside it a lower bound on the count, so the

@@ -395,7 +395,7 @@ private:
         return false;
     }
 
-    // Every container within both limits in the search's sums: order each
+    // Every container within its limits in the search's sums: order each
     // one's loads to pass the program's fit test and check the whole. Where
     // the program's sums disagree, that container's limit is lowered below
     // its loads' sum (further each time) and the search goes on.

@@ -7,7 +7,7 @@
 #include "core/engine/placement.h"
 
 // The finder: a local search for an assignment of every load to a container
-// within both limits, written for this problem. Tight tables that random
+// within its limits, written for this problem. Tight tables that random
 // attempts all but never fill, and that a general solver needs seconds for,
 // it fills in milliseconds.
 //

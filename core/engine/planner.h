@@ -15,7 +15,7 @@
 #include "core/tables/gridcells.h"
 
 // The planner: one calculation from the two tables to its outcome, the same
-// for the window and for loadrix-plan. In this order: the four checks before
+// for the window and for loadrix-plan. In this order: the checks before
 // a search, the container limits the search must read, the race of the random
 // attempts against the exact search, and, with Fewest Containers, the search
 // for fewer containers and its lower bound. It runs on the caller's thread
