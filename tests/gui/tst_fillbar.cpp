@@ -92,10 +92,12 @@ bool near(const QColor& a, const QColor& b) {
 }
 
 // One cell painted by the results delegate onto white.
-QImage paintCell(const QString& text, const QVariant& share, bool selected, Qt::LayoutDirection direction) {
+QImage paintCell(const QString& text, const QVariant& share, bool selected, Qt::LayoutDirection direction,
+                 const QVariant& weightShare = {}) {
     QStandardItemModel model(1, 1);
     model.setData(model.index(0, 0), text, Qt::DisplayRole);
     if (share.isValid()) model.setData(model.index(0, 0), share, FillFractionRole);
+    if (weightShare.isValid()) model.setData(model.index(0, 0), weightShare, FillWeightFractionRole);
     QImage image(200, 20, QImage::Format_RGB32);
     // The list paints a selected row's background before its cells.
     image.fill(selected ? fixedPalette().color(QPalette::Highlight) : QColor(Qt::white));
@@ -395,6 +397,18 @@ private slots:
             QVERIFY2(near(got, inBar ? barColour : background),
                      qPrintable(QStringLiteral("x %1: %2").arg(x).arg(got.name())));
         }
+    }
+
+    // With a weight limit the cell shows both fills: volume in its upper
+    // half, weight in its lower, each to its own length.
+    void paintedWithWeight() {
+        const QImage image = paintCell(QString(), 0.25, false, Qt::LeftToRight, 0.75);
+        const QColor base = fixedPalette().color(QPalette::Base);
+        const auto inBar = [&](int x, int y) { return !near(image.pixelColor(x, y), base); };
+        QVERIFY(inBar(10, 3) && inBar(10, 16));      // both bars begin at the left
+        QVERIFY(inBar(40, 3) && !inBar(60, 3));      // volume: a quarter of 200
+        QVERIFY(inBar(140, 16) && !inBar(160, 16));  // weight: three quarters
+        QVERIFY(!inBar(100, 3) && inBar(100, 16));   // the tighter one shows at a glance
     }
 
     // At the window's default size every column of the results shows whole,
