@@ -113,7 +113,8 @@ void SearchSampler::setUp(std::int32_t L, std::int32_t C) {
         if (loadLimit_[size_t(c)] <= 0) open_[size_t(rest++)] = c;
     for (std::int32_t i = 0; i < C; ++i) openPos_[size_t(open_[size_t(i)])] = i;
     totalVolume_.assign(size_t(C), 0.0);
-    totalWeight_.assign(size_t(C), 0.0);
+    if (weightsSummed_ || totalWeight_.size() != size_t(C)) totalWeight_.assign(size_t(C), 0.0);
+    weightsSummed_ = false;
     loadCount_.assign(size_t(C), 0);
     weighed_ = loadsWeighed_ && limitsWeighed_;
 
@@ -213,7 +214,11 @@ void SearchSampler::place(std::int32_t b, std::int32_t c) {
     const double v = volume_[size_t(b)], w = weight_[size_t(b)];
     ++loadCount_[size_t(c)];
     totalVolume_[size_t(c)] = v + totalVolume_[size_t(c)];
-    totalWeight_[size_t(c)] = w + totalWeight_[size_t(c)];
+    // Weights summed only where a load weighs something (else all stay 0).
+    if (loadsWeighed_) {
+        totalWeight_[size_t(c)] = w + totalWeight_[size_t(c)];
+        weightsSummed_ = true;
+    }
     lastTableUsed_ = true;
     placements_.push_back({c, std::uint32_t(loadTables_.size() - 1), v, w});
     order_.push_back(b);

@@ -102,6 +102,7 @@ private:
     std::vector<std::int32_t> unplaced_, unplacedPos_, open_, openPos_;
     std::int32_t u_ = 0, f_ = 0;
     std::vector<double> totalVolume_, totalWeight_;
+    bool weightsSummed_ = false;  // totalWeight_ holds more than zeros
     std::vector<std::int32_t> loadCount_;
     std::vector<Placement> placements_;
     std::vector<std::int32_t> order_;
