@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/engine/binbounds.h"
+
 namespace {
 
 // The count-and-volume bound. Each container c must take at least
@@ -42,7 +44,7 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
             const std::int64_t tight = limits.tightLimit[c];
             if (tight == 0) continue;
             const std::int64_t r = least[c];
-            const long double w = limits.widened[c];
+            const long double w = limits.held[c];
             const std::int64_t lo = std::max<std::int64_t>(0, r - s);
             const std::int64_t hi = std::min(tight, inB);
             // The least volume with j loads of B; increasing in j, as each
@@ -73,7 +75,8 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
 
 }  // namespace
 
-ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
+ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                        const SubsetSums* sums) {
     ExactLimits p;
     const std::int32_t n = std::int32_t(volumes.size());
     long double absSum = 0;
@@ -110,6 +113,24 @@ ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<Ex
             }
         }
         p.tightLimit.push_back(k);
+    }
+    std::optional<SubsetSums> own;
+    if (!sums && !p.negative) {
+        std::vector<double> volumeLimits;
+        for (const ExactContainer& c : containers) volumeLimits.push_back(c.volumeLimit);
+        own.emplace(volumes, volumeLimits, p.tightLimit);
+        sums = &*own;
+    }
+    p.held = p.widened;
+    p.reached.clear();
+    for (size_t c = 0; c < containers.size(); ++c) {
+        const double limit = containers[c].volumeLimit;
+        const double most = sums && !p.negative ? sums->room(limit, p.tightLimit[c]) : limit;
+        p.reached.push_back(most);
+        if (most < limit) {
+            const double w = most + kRelativeWidening * std::fabs(most) + kSumWidening * double(absSum);
+            p.held[c] = std::min(p.held[c], w);
+        }
     }
     return p;
 }
@@ -159,6 +180,24 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
         r.kind = ExactReasonKind::TooMuchVolume;
         r.volume = shownTotal;
         r.limit = shownRoom;
+        return r;
+    }
+    // The same with the sums the loads reach: exact sums of exact volumes
+    // (SubsetSums), so compared without widening.
+    long double reached = 0;
+    double shownReached = 0;
+    bool reduced = false;
+    for (size_t c = 0; c < m && !p.negative; ++c) {
+        if (p.tightLimit[c] == 0 || p.widened[c] <= 0) continue;
+        const double most = std::max(0.0, p.reached[c]);
+        reduced = reduced || most < containers[c].volumeLimit;
+        reached += most;
+        shownReached += most;
+    }
+    if (reduced && total > reached) {
+        r.kind = ExactReasonKind::TooLittleRoom;
+        r.volume = shownTotal;
+        r.limit = shownReached;
         return r;
     }
     if (!p.negative) {

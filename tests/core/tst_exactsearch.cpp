@@ -200,12 +200,31 @@ private slots:
             << Volumes(4, 10) << Containers{{100, 1}, {25, 3}} << ExactReasonKind::TooManyLoads
             << "Within their volume limits the containers can take "
                "only 3 of the 4 loads.";
-        // Three loads per container and 129 of 150 volume fit, but four loads
-        // of 30 in three containers of 50 put two in one.
+        // Three loads per container and 125.9 of 150.3 volume fit, but four
+        // loads of 30.1 in three containers of 50.1 put two in one.
         QTest::newRow("count and volume together: solver")
-            << Volumes{30, 1, 30, 1, 30, 1, 30, 1, 1} << Containers(3, ExactContainer{50, 3})
-            << ExactReasonKind::NoAssignment
+            << Volumes{30.1, 1.1, 30.1, 1.1, 30.1, 1.1, 30.1, 1.1, 1.1}
+            << Containers(3, ExactContainer{50.1, 3}) << ExactReasonKind::NoAssignment
             << "No assignment of all loads to the containers exists within both limits.";
+        // The same in whole numbers: no three loads add up to more than 32 in
+        // a container of 50, and 3 x 32 is less than the 125 of the loads.
+        QTest::newRow("sums the loads reach")
+            << Volumes{30, 1, 30, 1, 30, 1, 30, 1, 1} << Containers(3, ExactContainer{50, 3})
+            << ExactReasonKind::TooLittleRoom
+            << "The total volume of the loads (125) is larger than the most the containers can hold together "
+               "(96): no set of loads within a container's load limit comes closer to its volume limit.";
+        // Multiples of 7 into containers of 1,000: each holds at most 994.
+        QTest::newRow("multiples of seven")
+            <<
+            [] {
+                Volumes v(700, 14);
+                v.insert(v.end(), 21, 7.0);
+                return v;
+            }()
+            << Containers(10, ExactContainer{1000, 1000}) << ExactReasonKind::TooLittleRoom
+            << "The total volume of the loads (9947) is larger than the most the containers can hold "
+               "together "
+               "(9940): no set of loads within a container's load limit comes closer to its volume limit.";
         // A container without load limit holds no volume.
         QTest::newRow("volume of the containers that can take a load")
             << Volumes{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 9}
