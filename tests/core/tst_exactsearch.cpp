@@ -340,6 +340,13 @@ private slots:
             << Volumes{5, 5, 5} << Containers{{100, 0}, {5, 1}, {5, 1}, {5, 1}, {100, 0}} << 1;
         QTest::newRow("one load over the count") << Volumes(4, 1) << Containers{{100, 1}, {100, 2}} << 0;
         QTest::newRow("negative and zero volumes") << Volumes{-2, 6, 0, 1} << Containers{{4, 3}, {1, 1}} << 1;
+        // Mixed magnitudes: an empty container of a negative limit keeps its
+        // limits; a container of 2e-9 beside a load of 2e15 still sees its
+        // own excess, and a limit its sums round to is lowered below them.
+        QTest::newRow("an empty container of a negative limit")
+            << Volumes{0.6, 0.2} << Containers{{-2e-9, 3}, {1e15, 3}, {0.2, 1}} << 1;
+        QTest::newRow("containers of 2e-9 beside a load of 2e15")
+            << Volumes{4e-9, -6e-9, 2e15, 0.1} << Containers{{3e15, 1}, {2e-9, 3}, {0.9, 2}} << 1;
     }
     void finderListsOnlyValidAssignments() {
         QFETCH(Volumes, volumes);
