@@ -3,6 +3,8 @@
 //   bench_exact [seeds] [solver seconds]   the table below; solver seconds 0: finder only
 //   bench_exact cancel                      time from cancel to return on a 999 x 999 table
 //                                           that the finder does not fill
+//   bench_exact weights [seeds]             planted tables tight in volume and weight at once:
+//                                           the whole exact search to a checked plan
 //
 // Planted tables: every container filled to (1 - spare) of its volume limit
 // by its planted loads (volumes with three decimals, rounded down), load
@@ -36,6 +38,7 @@ struct Table {
     std::string name;
     std::vector<double> volumes;
     std::vector<ExactContainer> containers;
+    std::vector<double> weights;  // empty: volume and count only
 };
 
 // A planted table (see plantTable) as the exact search takes it.
@@ -88,10 +91,10 @@ Timed timedSearch(const Table& t, const ExactOptions& options) {
     QElapsedTimer timer;
     timer.start();
     Timed out;
-    out.result = exactSearch(t.volumes, t.containers, {}, options);
+    out.result = exactSearch(t.volumes, t.weights, t.containers, {}, options);
     out.ms = double(timer.nsecsElapsed()) / 1e6;
     if (out.result.outcome == ExactOutcome::Found &&
-        !verifyPlacement(t.volumes, t.containers, out.result.placingOrder)) {
+        !verifyPlacement(t.volumes, t.weights, t.containers, out.result.placingOrder)) {
         std::printf("!! %s: an assignment that fails the program's arithmetic\n", t.name.c_str());
         std::exit(1);
     }
@@ -168,6 +171,54 @@ void planted(int seeds, double solverSeconds) {
         std::printf("%-34s | %9.3f | %7.1f / %7.1f %3d/%d | %19s %3d/%d | %8s\n", s.name, median(boundsMs),
                     median(finderMs), worst(finderMs), finderFound, seeds, solver, solverFound, solverRuns,
                     ratio);
+        std::fflush(stdout);
+    }
+}
+
+// Planted tables tight in volume and in weight (see plantWeightTable): the
+// whole exact search as a calculation runs it, to a plan checked against all
+// three limits.
+void plantedWithWeights(int seeds) {
+    const Size sizes[] = {
+        {"200 x 10, 1 % spare in both", 200, 10, 0.01, 2},
+        {"500 x 20, 0.5 % spare in both", 500, 20, 0.005, 2},
+        {"999 x 40, 0.2 % spare in both", 999, 40, 0.002, 2},
+        {"999 x 100, 0.3 %, 1 spare load", 999, 100, 0.003, 1},
+    };
+    std::printf("planted tables tight in volume and weight, %d seeds each; ms to a checked plan\n\n", seeds);
+    std::printf("%-34s | %9s | %17s %5s | %s\n", "table", "bounds", "median / worst", "found", "by");
+    std::printf("%s\n", std::string(90, '-').c_str());
+    for (const Size& s : sizes) {
+        std::vector<double> boundsMs, searchMs;
+        int found = 0;
+        std::string by;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const PlantedTable p =
+                plantWeightTable(s.loads, s.containers, s.spare, s.spare, s.extra, std::uint64_t(seed));
+            Table t;
+            t.name = s.name;
+            t.volumes = p.volumes;
+            t.weights = p.weights;
+            for (size_t c = 0; c < p.limits.size(); ++c)
+                t.containers.push_back({p.limits[c], p.loadLimits[c], p.weightLimits[c]});
+            QElapsedTimer timer;
+            timer.start();
+            if (exactBoundsProof(t.volumes, t.weights, t.containers))
+                std::printf("!! %s seed %d: the bounds call a planted table impossible\n", s.name, seed);
+            boundsMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            ExactOptions options;
+            options.seed = std::uint64_t(seed);
+            options.seconds = 60;
+            const Timed r = timedSearch(t, options);
+            searchMs.push_back(r.ms);
+            if (r.result.outcome == ExactOutcome::Found) ++found;
+            if (r.result.outcome == ExactOutcome::Impossible)
+                std::printf("!! %s seed %d: a planted table called impossible\n", s.name, seed);
+            if (by.find(stageName(r.result.stage)) == std::string::npos)
+                by += std::string(by.empty() ? "" : ", ") + stageName(r.result.stage);
+        }
+        std::printf("%-34s | %9.3f | %7.1f / %7.1f %3d/%d | %s\n", s.name, median(boundsMs), median(searchMs),
+                    worst(searchMs), found, seeds, by.c_str());
         std::fflush(stdout);
     }
 }
@@ -276,6 +327,10 @@ void cancelLatency() {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "cancel") == 0) {
         cancelLatency();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "weights") == 0) {
+        plantedWithWeights(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
         return 0;
     }
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

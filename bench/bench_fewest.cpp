@@ -1,6 +1,7 @@
 // Benchmark of Fewest Containers on planted tables.
 //
-//   bench_fewest [seeds]   (default 5)
+//   bench_fewest [seeds]           (default 5)
+//   bench_fewest weights [seeds]   planted tables where weight sets the count
 //
 // Each table has 2k containers of one volume limit (1000) and loads cut from
 // k of them, keeping a share of the volume spare, so that k suffice and the
@@ -58,9 +59,52 @@ QByteArray csvOf(const PlantedTable& t, bool loads) {
     return out;
 }
 
+// Planted tables where weight, not volume, sets the count (see
+// plantFewestWeightTable): the count found, whether proven, the time.
+int weightSetsTheCount(int seeds) {
+    const Size sizes[] = {{200, 10, 0.01}, {500, 20, 0.005}, {999, 50, 0.005}};
+    std::printf("%-26s %s\n", "weight sets the count", "search: count proven  ms");
+    for (const Size& size : sizes) {
+        QVector<double> searchMs;
+        QVector<int> counts;
+        int proven = 0, checked = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const PlantedTable t =
+                plantFewestWeightTable(size.loads, size.k, 2 * size.k, size.spare, std::uint64_t(seed));
+            std::vector<ExactContainer> containers;
+            FewestMeasure all;
+            for (size_t c = 0; c < t.limits.size(); ++c) {
+                containers.push_back({t.limits[c], t.loadLimits[c], t.weightLimits[c]});
+                ++all.used;
+                all.usedLimit += t.limits[c];
+            }
+            QElapsedTimer clock;
+            clock.start();
+            FewestSearch search(t.volumes, containers, all,
+                                {.seed = std::uint64_t(seed), .weights = t.weights});
+            search.start();
+            while (!search.wait(std::chrono::milliseconds(1))) {
+            }
+            searchMs.append(double(clock.nsecsElapsed()) / 1e6);
+            counts.append(search.bestMeasure().used);
+            proven += search.ending() == FewestSearch::Ending::Proven;
+            if (const auto best = search.best())
+                checked += verifyPlacement(t.volumes, t.weights, containers, *best);
+        }
+        std::sort(counts.begin(), counts.end());
+        std::printf("%d loads, k = %-3d %.1f %%    %3d-%-3d %d/%d  %7.1f (max %.1f)%s\n", size.loads, size.k,
+                    size.spare * 100, counts.front(), counts.back(), proven, seeds, median(searchMs),
+                    *std::max_element(searchMs.begin(), searchMs.end()),
+                    checked == seeds ? "" : "   PLAN NOT CHECKED");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "weights")
+        return weightSetsTheCount(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const Size sizes[] = {{200, 10, 0.01}, {500, 20, 0.005}, {999, 50, 0.01}, {999, 50, 0.005}};
     QTemporaryDir dir;

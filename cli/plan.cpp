@@ -162,13 +162,19 @@ QByteArray planJson(const planning::PlanOutcome& result, const GridCells& contai
             QJsonArray loads;
             for (std::int32_t s = 0; s < box.loadCount; ++s)
                 loads.append(QJsonObject{{QStringLiteral("name"), box.loads[s].name},
-                                         {QStringLiteral("volume"), box.loads[s].volume}});
+                                         {QStringLiteral("volume"), box.loads[s].volume},
+                                         {QStringLiteral("weight"), box.loads[s].weight}});
+            // No weight limit is null: JSON has no infinity.
+            const double weightLimit = tables::containerWeightLimit(containers, n, fs);
             used.append(QJsonObject{
                 {QStringLiteral("name"), containers.at(tables::kContainerName, n)},
                 {QStringLiteral("volume_limit"),
                  plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs)},
                 {QStringLiteral("load_limit"), plat::strToInt(containers.at(tables::kLoadLimit, n))},
+                {QStringLiteral("weight_limit"),
+                 weightLimit == INFINITY ? QJsonValue(QJsonValue::Null) : QJsonValue(weightLimit)},
                 {QStringLiteral("loaded_volume"), box.loadedVolume},
+                {QStringLiteral("loaded_weight"), box.loadedWeight},
                 {QStringLiteral("load_count"), box.loadCount},
                 {QStringLiteral("loads"), loads},
             });
@@ -197,6 +203,17 @@ int run(const plan::Options& options, std::stop_token stop) {
                            .arg(options.loadsPath, QString::number(loadLines.value(badVolume.row - 1)),
                                 badVolume.message)};
 
+    // Weights and weight limits are new data: one that is not a number of 0
+    // or more is a fault of the file, never taken for 0. So is a negative
+    // volume limit.
+    const planning::NumberFault badNumber = planning::firstUnusableNumber(loads, containers, fs);
+    if (badNumber.row > 0) {
+        const QString& path = badNumber.inLoads ? options.loadsPath : options.containersPath;
+        const QList<qsizetype>& lines = badNumber.inLoads ? loadLines : containerLines;
+        throw BadInput{QStringLiteral("%1:%2: %3")
+                           .arg(path, QString::number(lines.value(badNumber.row - 1)), badNumber.message)};
+    }
+
     // The window's search: attempts on every core, the exact search beside
     // them; with a seed, a run that repeats itself exactly.
     Progress progress;
@@ -222,7 +239,7 @@ int run(const plan::Options& options, std::stop_token stop) {
     }
     progress.finish();
     if (result.status == planning::PlanStatus::Refused) {
-        sayLine(result.refusal);
+        sayLine(formatArgs(result.refusal, result.refusalArgs));
         return plan::ExitNoPlan;
     }
     const bool found = result.status == planning::PlanStatus::Success;

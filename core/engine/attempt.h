@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVector>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,14 +11,17 @@
 struct PlacedLoad {  // TCBlock
     QString name;
     double volume = 0;
+    double weight = 0;  // kilograms
 };
 
 // One container during an attempt.
-struct LoadedContainer {         // TContainer
-    double volumeLimit = 0;      // MaxVolume
-    std::int32_t loadLimit = 0;  // MaxBlocks
-    double loadedVolume = 0;     // TotalVolume
-    std::int32_t loadCount = 0;  // TotalBlocks
+struct LoadedContainer {            // TContainer
+    double volumeLimit = 0;         // MaxVolume
+    std::int32_t loadLimit = 0;     // MaxBlocks
+    double loadedVolume = 0;        // TotalVolume
+    std::int32_t loadCount = 0;     // TotalBlocks
+    double weightLimit = INFINITY;  // kilograms; infinity: none
+    double loadedWeight = 0;
     // Slots 0..loadCount-1 hold the placed loads in the order of placing.
     // There are min(loadLimit, number of loads) slots: a container can never
     // take more loads than there are, however large its limit.

@@ -16,9 +16,10 @@ namespace {
 // for which that stays within its widened limit is how many loads of B it
 // can take. If those numbers add up to fewer than |B|, no assignment exists;
 // if even its fewest loads do not fit, neither.
-bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits& limits) {
+bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits& limits,
+                         const std::vector<double>& widened) {
     const std::int64_t n = std::int64_t(ascending.size());
-    const size_t m = limits.widened.size();
+    const size_t m = widened.size();
     std::vector<long double> prefix(size_t(n) + 1, 0);
     for (std::int64_t i = 0; i < n; ++i) prefix[size_t(i) + 1] = prefix[size_t(i)] + ascending[size_t(i)];
     const std::int64_t capacity =
@@ -44,7 +45,7 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
             const std::int64_t tight = limits.tightLimit[c];
             if (tight == 0) continue;
             const std::int64_t r = least[c];
-            const long double w = limits.held[c];
+            const long double w = widened[c];
             const std::int64_t lo = std::max<std::int64_t>(0, r - s);
             const std::int64_t hi = std::min(tight, inB);
             // The least volume with j loads of B; increasing in j, as each
@@ -77,6 +78,11 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
 
 ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         const SubsetSums* sums) {
+    return exactLimits(volumes, Weights{}, containers, sums);
+}
+
+ExactLimits exactLimits(const std::vector<double>& volumes, const Weights& weights,
+                        const std::vector<ExactContainer>& containers, const SubsetSums* sums) {
     ExactLimits p;
     const std::int32_t n = std::int32_t(volumes.size());
     long double absSum = 0;
@@ -114,6 +120,31 @@ ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<Ex
         }
         p.tightLimit.push_back(k);
     }
+    if (!weights.empty()) {
+        // The same of the weights, which are never negative: no container
+        // holds more loads than its lightest loads that fit its weight limit.
+        p.weights = weights;
+        p.volumeTightLimit = p.tightLimit;
+        long double weightSum = 0;
+        for (double w : weights) weightSum += w;
+        std::vector<double> lightest(weights);
+        std::sort(lightest.begin(), lightest.end());
+        std::vector<long double> lighter(size_t(n) + 1, 0);
+        for (std::int32_t i = 0; i < n; ++i)
+            lighter[size_t(i) + 1] = lighter[size_t(i)] + lightest[size_t(i)];
+        for (size_t c = 0; c < containers.size(); ++c) {
+            const double limit = containers[c].weightLimit;
+            const double w = limit == INFINITY ? INFINITY
+                                               : limit + kRelativeWidening * std::fabs(limit) +
+                                                     kSumWidening * double(weightSum);
+            p.widenedWeight.push_back(w);
+            const std::int32_t top = std::min(p.tightLimit[c], n);
+            const auto k = std::int32_t(std::upper_bound(lighter.begin() + 1, lighter.begin() + top + 1,
+                                                         static_cast<long double>(w)) -
+                                        (lighter.begin() + 1));
+            p.tightLimit[c] = k;
+        }
+    }
     std::optional<SubsetSums> own;
     if (!sums && !p.negative) {
         std::vector<double> volumeLimits;
@@ -122,7 +153,6 @@ ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<Ex
         sums = &*own;
     }
     p.held = p.widened;
-    p.reached.clear();
     for (size_t c = 0; c < containers.size(); ++c) {
         const double limit = containers[c].volumeLimit;
         const double most = sums && !p.negative ? sums->room(limit, p.tightLimit[c]) : limit;
@@ -140,11 +170,14 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
                                             const ExactLimits& p) {
     ExactReason r;
     const size_t m = containers.size();
+    // Containers that can take a load by volume and count (weight aside: a
+    // load too heavy for all of them is named as such below).
+    const std::vector<std::int32_t>& takes = p.weighed() ? p.volumeTightLimit : p.tightLimit;
     if (!p.negative) {
         // The largest widened limit of a container that can take a load.
         double room = -INFINITY;
         for (size_t c = 0; c < m; ++c)
-            if (p.tightLimit[c] > 0) room = std::max(room, p.widened[c]);
+            if (takes[c] > 0) room = std::max(room, p.widened[c]);
         for (size_t i = 0; i < volumes.size(); ++i)
             if (!(volumes[i] <= room)) {
                 r.kind = ExactReasonKind::LoadTooLarge;
@@ -153,12 +186,38 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
                 return r;
             }
     }
+    if (p.weighed()) {
+        double heaviest = -INFINITY;  // the largest widened weight limit of a container that can take a load
+        for (size_t c = 0; c < m; ++c)
+            if (takes[c] > 0) heaviest = std::max(heaviest, p.widenedWeight[c]);
+        for (size_t i = 0; i < volumes.size(); ++i)
+            if (!(p.weights[i] <= heaviest)) {
+                r.kind = ExactReasonKind::LoadTooHeavy;
+                r.load = std::int32_t(i);
+                r.weight = p.weights[i];
+                return r;
+            }
+        // Each load fits some container by volume and some by weight; but
+        // perhaps no one container by both.
+        for (size_t i = 0; i < volumes.size(); ++i) {
+            bool somewhere = false;
+            for (size_t c = 0; c < m && !somewhere; ++c)
+                somewhere = p.mayTake(std::int32_t(c), std::int32_t(i), volumes[i]);
+            if (!somewhere) {
+                r.kind = ExactReasonKind::NoAssignment;
+                r.weighed = true;
+                return r;
+            }
+        }
+    }
     const std::int64_t capacity = std::accumulate(p.tightLimit.begin(), p.tightLimit.end(), std::int64_t(0));
     const std::int64_t n = std::int64_t(volumes.size());
     if (capacity < n) {
         r.kind = ExactReasonKind::TooManyLoads;
         r.loads = n;
         r.capacity = capacity;
+        r.weighed = p.weighed() && std::accumulate(p.volumeTightLimit.begin(), p.volumeTightLimit.end(),
+                                                   std::int64_t(0)) >= n;
         return r;
     }
     long double total = 0;
@@ -200,11 +259,41 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
         r.limit = shownReached;
         return r;
     }
+    if (p.weighed()) {
+        // Containers without a weight limit carry any weight.
+        long double weight = 0, weightRoom = 0;
+        double shownWeight = 0, shownWeightRoom = 0;
+        for (double w : p.weights) {
+            weight += w;
+            shownWeight += w;
+        }
+        for (size_t c = 0; c < m; ++c) {
+            if (p.tightLimit[c] == 0) continue;
+            weightRoom += p.widenedWeight[c];
+            shownWeightRoom += containers[c].weightLimit;
+        }
+        if (weight > weightRoom) {
+            r.kind = ExactReasonKind::TooMuchWeight;
+            r.weight = shownWeight;
+            r.limit = shownWeightRoom;
+            return r;
+        }
+    }
     if (!p.negative) {
         std::vector<double> ascending(volumes);
         std::sort(ascending.begin(), ascending.end());
-        if (countAndVolumeProof(ascending, p)) {
+        if (countAndVolumeProof(ascending, p, p.held)) {
             r.kind = ExactReasonKind::NoAssignment;
+            r.weighed = p.weighed();
+            return r;
+        }
+    }
+    if (p.weighed()) {
+        std::vector<double> ascending(p.weights);
+        std::sort(ascending.begin(), ascending.end());
+        if (countAndVolumeProof(ascending, p, p.widenedWeight)) {
+            r.kind = ExactReasonKind::NoAssignment;
+            r.weighed = true;
             return r;
         }
     }
@@ -214,4 +303,9 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
 std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
                                             const std::vector<ExactContainer>& containers) {
     return exactBoundsProof(volumes, containers, exactLimits(volumes, containers));
+}
+
+std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes, const Weights& weights,
+                                            const std::vector<ExactContainer>& containers) {
+    return exactBoundsProof(volumes, containers, exactLimits(volumes, weights, containers));
 }

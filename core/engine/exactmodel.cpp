@@ -19,8 +19,7 @@ SolverTables solverTables(const std::vector<double>& volumes, const ExactLimits&
         for (std::int32_t c = 0; c < p.m; ++c)
             // With negative volumes elsewhere a large load might still share a
             // container with them; then only the count decides.
-            p.allowed[size_t(i)][size_t(c)] =
-                p.tightLimit[size_t(c)] > 0 && (p.negative || volumes[size_t(i)] <= p.widened[size_t(c)]);
+            p.allowed[size_t(i)][size_t(c)] = p.mayTake(c, i, volumes[size_t(i)]);
     return p;
 }
 
@@ -28,7 +27,8 @@ std::size_t solverPairs(const std::vector<double>& volumes, const ExactLimits& l
     std::size_t pairs = 0;
     for (size_t c = 0; c < limits.widened.size(); ++c)
         if (limits.tightLimit[c] > 0)
-            for (double v : volumes) pairs += limits.negative || v <= limits.widened[c];
+            for (size_t i = 0; i < volumes.size(); ++i)
+                pairs += limits.mayTake(std::int32_t(c), std::int32_t(i), volumes[i]);
     return pairs;
 }
 
@@ -115,6 +115,17 @@ void buildModel(Model& model, const std::vector<double>& volumes, const SolverTa
                 value.push_back(1);
             }
         addRow(-COIN_DBL_MAX, p.tightLimit[size_t(c)]);
+        // The weight row, scaled the same way, where the container has a limit.
+        if (p.weighed() && p.widenedWeight[size_t(c)] != INFINITY) {
+            const double ww = p.widenedWeight[size_t(c)];
+            const double wscale = ww > 0 ? 1 / ww : 1;
+            for (std::int32_t i = 0; i < p.n; ++i)
+                if (columnOf[size_t(i)][size_t(c)] >= 0 && p.weights[size_t(i)] != 0) {
+                    index.push_back(columnOf[size_t(i)][size_t(c)]);
+                    value.push_back(p.weights[size_t(i)] * wscale);
+                }
+            addRow(-COIN_DBL_MAX, ww * wscale);
+        }
     }
     for (size_t s = 0; s < forbiddenSets.size(); ++s) {
         const std::int32_t c = forbiddenIn[s];

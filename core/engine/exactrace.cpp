@@ -79,7 +79,8 @@ void ExactRace::launch() {
                 if (onSolving) onSolving();
             };
             try {
-                r->result = exactSearch(r->tables.volumes, r->tables.containers, r->cancel.token(), exact);
+                r->result = exactSearch(r->tables.volumes, r->tables.searchWeights, r->tables.containers,
+                                        r->cancel.token(), exact);
             } catch (...) {
                 // Out of memory in the solvers, say: no answer, the attempts go on.
                 r->result = ExactResult{};
@@ -106,8 +107,8 @@ bool ExactRace::proveByBounds() {
     if (decided_) return decided_->result.outcome == ExactOutcome::Impossible;
     if (cancelled_ || !pending_ || !pendingTables_ || !options_.exact.bounds) return false;
     const ExactTables& t = *pendingTables_;
-    if (!allFinite(t.volumes, t.containers)) return false;
-    const std::optional<ExactReason> reason = exactBoundsProof(t.volumes, t.containers);
+    if (!allUsable(t.volumes, t.searchWeights, t.containers)) return false;
+    const std::optional<ExactReason> reason = exactBoundsProof(t.volumes, t.searchWeights, t.containers);
     if (!reason) return false;
     auto run = std::make_unique<Run>(options_.stop);
     run->tables = std::move(*pendingTables_);

@@ -12,7 +12,7 @@ inline constexpr const char* ExactSearchMenuText = "Exact Search";
 inline constexpr const char* NoAssignmentStatusText = "No assignment exists.";
 
 // The English format text of a reason, with its "%s" placeholders.
-QString exactReasonFormat(ExactReasonKind kind);
+QString exactReasonFormat(ExactReasonKind kind, bool weighed = false);
 
 // The one-sentence reason: its format passed through translate, the
 // placeholders filled in order with loadName and the numbers in the general

@@ -25,7 +25,7 @@ constexpr size_t kMaxPairs = 250000;
 
 // Best fit by decreasing volume in the program's own arithmetic: every load
 // goes to the container it leaves with the least room.
-std::optional<Order> constructive(const std::vector<double>& volumes,
+std::optional<Order> constructive(const std::vector<double>& volumes, const Weights& weights,
                                   const std::vector<ExactContainer>& containers, const ExactLimits& p,
                                   const std::stop_token& cancel) {
     const std::int32_t n = std::int32_t(volumes.size()), m = std::int32_t(containers.size());
@@ -33,17 +33,20 @@ std::optional<Order> constructive(const std::vector<double>& volumes,
     std::iota(loads.begin(), loads.end(), 0);
     std::stable_sort(loads.begin(), loads.end(),
                      [&](std::int32_t a, std::int32_t b) { return volumes[size_t(a)] > volumes[size_t(b)]; });
-    std::vector<double> total(size_t(m), 0);
+    std::vector<double> total(size_t(m), 0), totalWeight(size_t(m), 0);
     Order order(static_cast<size_t>(m));
     for (std::int32_t b : loads) {
         if (cancel.stop_requested()) return std::nullopt;
         const double v = volumes[size_t(b)];
+        const double w = weightAt(weights, b);
         std::int32_t best = -1;
         double bestRoom = 0;
         for (std::int32_t c = 0; c < m; ++c) {
             if (std::int32_t(order[size_t(c)].size()) >= p.limit[size_t(c)]) continue;
             const double limit = containers[size_t(c)].volumeLimit;
             if (!(limit >= total[size_t(c)] + v)) continue;
+            const double weightLimit = containers[size_t(c)].weightLimit;
+            if (!weights.empty() && !(weightLimit >= totalWeight[size_t(c)] + w)) continue;
             const double room = limit - (v + total[size_t(c)]);
             if (best < 0 || room < bestRoom) {
                 best = c;
@@ -52,6 +55,7 @@ std::optional<Order> constructive(const std::vector<double>& volumes,
         }
         if (best < 0) return std::nullopt;
         total[size_t(best)] = v + total[size_t(best)];
+        totalWeight[size_t(best)] = w + totalWeight[size_t(best)];
         order[size_t(best)].push_back(b);
     }
     return order;
@@ -59,7 +63,7 @@ std::optional<Order> constructive(const std::vector<double>& volumes,
 
 // Puts each container's loads into an order that passes the program's fit
 // test; returns the containers for which none of the tried orders does.
-std::vector<std::int32_t> orderPlacement(const std::vector<double>& volumes,
+std::vector<std::int32_t> orderPlacement(const std::vector<double>& volumes, const Weights& weights,
                                          const std::vector<ExactContainer>& containers,
                                          const std::vector<std::int32_t>& containerOf, Order& order) {
     order.assign(containers.size(), {});
@@ -67,12 +71,11 @@ std::vector<std::int32_t> orderPlacement(const std::vector<double>& volumes,
     std::vector<std::int32_t> failing;
     for (size_t c = 0; c < containers.size(); ++c) {
         auto& o = order[c];
-        const double limit = containers[c].volumeLimit;
         if (std::int32_t(o.size()) > std::max<std::int32_t>(0, containers[c].loadLimit)) {
             failing.push_back(std::int32_t(c));
             continue;
         }
-        if (orderToFit(volumes, limit, o)) continue;
+        if (orderToFit(volumes, weights, containers[c], o)) continue;
         failing.push_back(std::int32_t(c));
     }
     return failing;
@@ -121,7 +124,7 @@ private:
 // One solver strategy, round by round: a proof of the unmodified model, or
 // an assignment that holds in the program's own sums (sets that do not are
 // forbidden and the model solved again).
-void runStrategy(SolverStrategy strategy, const std::vector<double>& volumes,
+void runStrategy(SolverStrategy strategy, const std::vector<double>& volumes, const Weights& weights,
                  const std::vector<ExactContainer>& containers, const SolverTables& p, const SolverStop& stop,
                  Answer& answer) {
     std::vector<std::vector<std::int32_t>> forbiddenSets;
@@ -140,6 +143,7 @@ void runStrategy(SolverStrategy strategy, const std::vector<double>& volumes,
                 ExactResult e;
                 e.outcome = ExactOutcome::Impossible;
                 e.reason.kind = ExactReasonKind::NoAssignment;
+                e.reason.weighed = p.weighed();
                 e.stage = stage;
                 answer.offer(std::move(e));
             }
@@ -147,8 +151,9 @@ void runStrategy(SolverStrategy strategy, const std::vector<double>& volumes,
         }
         if (!r.containerOf) return;
         Order order;
-        const std::vector<std::int32_t> failing = orderPlacement(volumes, containers, *r.containerOf, order);
-        if (failing.empty() && verifyPlacement(volumes, containers, order)) {
+        const std::vector<std::int32_t> failing =
+            orderPlacement(volumes, weights, containers, *r.containerOf, order);
+        if (failing.empty() && verifyPlacement(volumes, weights, containers, order)) {
             ExactResult e;
             e.outcome = ExactOutcome::Found;
             e.containerOf = std::move(*r.containerOf);
@@ -170,6 +175,12 @@ void runStrategy(SolverStrategy strategy, const std::vector<double>& volumes,
 
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         std::stop_token cancel, const ExactOptions& options) {
+    return exactSearch(volumes, Weights{}, containers, std::move(cancel), options);
+}
+
+ExactResult exactSearch(const std::vector<double>& volumes, const Weights& givenWeights,
+                        const std::vector<ExactContainer>& containers, std::stop_token cancel,
+                        const ExactOptions& options) {
     const auto finish = [&](ExactResult r) {
         if (cancel.stop_requested()) {
             ExactResult c;
@@ -180,9 +191,11 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     };
     // Infinite or undefined numbers have no sound model; leave them to the
     // random attempts.
-    if (!allFinite(volumes, containers) || cancel.stop_requested()) return finish(ExactResult{});
+    if (!allUsable(volumes, givenWeights, containers) || cancel.stop_requested())
+        return finish(ExactResult{});
+    const Weights weights = weightsThatMatter(givenWeights, containers);
 
-    const ExactLimits limits = exactLimits(volumes, containers);
+    const ExactLimits limits = exactLimits(volumes, weights, containers);
     if (std::optional<ExactReason> reason =
             options.bounds ? exactBoundsProof(volumes, containers, limits) : std::nullopt) {
         ExactResult result;
@@ -212,8 +225,8 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
     }
 
     if (std::optional<Order> order =
-            options.constructive ? constructive(volumes, containers, limits, cancel) : std::nullopt;
-        order && verifyPlacement(volumes, containers, *order))
+            options.constructive ? constructive(volumes, weights, containers, limits, cancel) : std::nullopt;
+        order && verifyPlacement(volumes, weights, containers, *order))
         return finish(foundResult(std::move(*order), ExactStage::Constructive, volumes.size()));
     if (cancel.stop_requested()) return finish(ExactResult{});
 
@@ -232,10 +245,10 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
             FinderOptions fo;
             fo.seed = options.seed;
             fo.stop = finderStop.token();
-            FinderResult r = findAssignment(volumes, containers, fo);
+            FinderResult r = findAssignment(volumes, weights, containers, fo);
             // Checked again here: only an assignment in the program's own
             // arithmetic is ever handed on.
-            if (r.found && verifyPlacement(volumes, containers, r.placingOrder))
+            if (r.found && verifyPlacement(volumes, weights, containers, r.placingOrder))
                 answer.offer(foundResult(std::move(r.placingOrder), ExactStage::Finder, volumes.size()));
             finderDone.store(true, std::memory_order_release);
             wakeup.notify();
@@ -263,12 +276,12 @@ ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<Ex
         std::jthread prover;
         if (options.prover && options.branchAndBound)
             prover = engine::startThread(options.priority, [&](std::stop_token) {
-                runStrategy(SolverStrategy::Prover, volumes, containers, p, stop, answer);
+                runStrategy(SolverStrategy::Prover, volumes, weights, containers, p, stop, answer);
             });
         else if (options.prover)
-            runStrategy(SolverStrategy::Prover, volumes, containers, p, stop, answer);
+            runStrategy(SolverStrategy::Prover, volumes, weights, containers, p, stop, answer);
         if (options.branchAndBound)
-            runStrategy(SolverStrategy::BranchAndBound, volumes, containers, p, stop, answer);
+            runStrategy(SolverStrategy::BranchAndBound, volumes, weights, containers, p, stop, answer);
         if (prover.joinable()) prover.join();
         // The solver ended without an answer (it gave up): so does the
         // search, once the finder has had at least as long as the solver,

@@ -12,8 +12,8 @@
 // The exact search: finds an assignment of every load to a container that the
 // random attempts may miss on tight tables, or proves that none exists.
 //
-// Input is the tables as numbers: load volumes in table order and the two
-// limits of every container in table order. It runs on the caller's thread
+// Input is the tables as numbers: load volumes (and weights) in table order
+// and the limits of every container in table order. It runs on the caller's thread
 // until it has an answer or a stop is requested, in stages:
 //   1. the bounds (exactbounds.h), microseconds: a proof ends the search;
 //   2. after finderDelay, a best-fit pass and then the finder (fitfinder.h)
@@ -93,3 +93,8 @@ struct ExactOptions {
 // simplex iteration, the finder between moves; the search's own waits wake).
 ExactResult exactSearch(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                         std::stop_token cancel = {}, const ExactOptions& options = {});
+// The same with the loads' weights (see Weights; every container's weight
+// limit counts where some load weighs something).
+ExactResult exactSearch(const std::vector<double>& volumes, const Weights& weights,
+                        const std::vector<ExactContainer>& containers, std::stop_token cancel = {},
+                        const ExactOptions& options = {});

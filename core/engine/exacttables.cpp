@@ -1,6 +1,7 @@
 #include "core/engine/exacttables.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/engine/exactreasons.h"
 #include "core/platform/rtlerror.h"
@@ -10,18 +11,25 @@ std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const G
                                          const GridCells& containers, const plat::FormatSettings& fs) {
     ExactTables t;
     t.volumes.reserve(size_t(std::max(L, 0)));
-    for (std::int32_t b = 1; b <= L; ++b) t.volumes.push_back(tables::loadVolume(loads, b, fs));
+    t.weights.reserve(size_t(std::max(L, 0)));
+    for (std::int32_t b = 1; b <= L; ++b) {
+        t.volumes.push_back(tables::loadVolume(loads, b, fs));
+        t.weights.push_back(tables::loadWeight(loads, b, fs));
+        if (std::isnan(t.weights.back())) return std::nullopt;
+    }
     try {
         for (std::int32_t n = 1; n <= C; ++n) {
             ExactContainer k;
             k.volumeLimit = plat::strToFloat(containers.at(tables::kVolumeLimit, n), fs);
             k.loadLimit = plat::strToInt(containers.at(tables::kLoadLimit, n));
-            if (k.loadLimit < 0) return std::nullopt;
+            k.weightLimit = tables::containerWeightLimit(containers, n, fs);
+            if (k.loadLimit < 0 || std::isnan(k.weightLimit)) return std::nullopt;
             t.containers.push_back(k);
         }
     } catch (const plat::RtlError&) {
         return std::nullopt;
     }
+    t.searchWeights = weightsThatMatter(t.weights, t.containers);
     return t;
 }
 
@@ -38,13 +46,16 @@ SearchOutcome exactListing(const PlacingOrder& placingOrder, const ExactTables& 
         LoadedContainer& box = out.containers[qsizetype(c)];
         box.volumeLimit = tables.containers[c].volumeLimit;
         box.loadLimit = tables.containers[c].loadLimit;
+        box.weightLimit = tables.containers[c].weightLimit;
         box.loads.resize(std::min(box.loadLimit, L));
         if (c >= placingOrder.size()) continue;
         for (std::int32_t b : placingOrder[c]) {
             const double v = tables.volumes[size_t(b)];
-            box.loads[box.loadCount] = PlacedLoad{loads.at(tables::kLoadName, b + 1), v};
+            const double w = tables.weights.empty() ? 0.0 : tables.weights[size_t(b)];
+            box.loads[box.loadCount] = PlacedLoad{loads.at(tables::kLoadName, b + 1), v, w};
             ++box.loadCount;
             box.loadedVolume = v + box.loadedVolume;
+            box.loadedWeight = w + box.loadedWeight;
             out.placedOrder.push_back(b + 1);
         }
     }

@@ -15,10 +15,14 @@
 // strictly.
 struct ExactTables {
     std::vector<double> volumes;             // loads 1..L in table order
+    std::vector<double> weights;             // the same loads' weights (empty cell: 0)
     std::vector<ExactContainer> containers;  // containers 1..C in table order
+    // The weights the searches take: empty when weight cannot decide anything.
+    Weights searchWeights;
 };
 
-// Null when a container limit does not convert or a load limit is negative:
+// Null when a container limit does not convert or a load limit is negative,
+// or a weight or weight limit is not a number of 0 or more:
 // the random attempts report that error themselves, and the exact search has
 // nothing sound to work on.
 std::optional<ExactTables> exactTablesOf(std::int32_t L, std::int32_t C, const GridCells& loads,

@@ -44,8 +44,12 @@ std::vector<std::int32_t> loadLimitsOf(const std::vector<ExactContainer>& contai
 }  // namespace
 
 FewestUsable::FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
+    : FewestUsable(volumes, Weights{}, containers) {}
+
+FewestUsable::FewestUsable(const std::vector<double>& volumes, const Weights& weights,
+                           const std::vector<ExactContainer>& containers)
     : sums(volumes, volumeLimitsOf(containers), loadLimitsOf(containers)),
-      limits(exactLimits(volumes, containers, &sums)) {
+      limits(exactLimits(volumes, weightsThatMatter(weights, containers), containers, &sums)) {
     for (size_t c = 0; c < containers.size(); ++c)
         if (limits.tightLimit[c] > 0) index.push_back(std::int32_t(c));
     for (double v : volumes) {
@@ -64,6 +68,18 @@ FewestUsable::FewestUsable(const std::vector<double>& volumes, const std::vector
             const long double most = prefix[size_t(limits.tightLimit[c])] * (1 + 1e-9L);
             if (most < room[c]) room[c] = double(most);
         }
+    if (limits.weighed()) {
+        std::vector<double> heaviest(limits.weights);
+        std::sort(heaviest.begin(), heaviest.end(), std::greater<double>());
+        std::vector<long double> heavier(heaviest.size() + 1, 0);
+        for (size_t i = 0; i < heaviest.size(); ++i) heavier[i + 1] = heavier[i] + heaviest[i];
+        totalWeight = heavier.back();
+        roomWeight = limits.widenedWeight;
+        for (size_t c = 0; c < containers.size(); ++c) {
+            const long double most = heavier[size_t(limits.tightLimit[c])] * (1 + 1e-9L);
+            if (most < roomWeight[c]) roomWeight[c] = double(most);
+        }
+    }
 }
 
 namespace {
@@ -117,6 +133,11 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
     std::vector<long double> room;
     for (std::int32_t c : u.index) room.push_back(std::max(0.0, u.room[size_t(c)]));
     bound = std::max(bound, fewestToReach(room, u.total));
+    if (u.limits.weighed()) {
+        std::vector<long double> roomWeight;
+        for (std::int32_t c : u.index) roomWeight.push_back(u.roomWeight[size_t(c)]);
+        bound = std::max(bound, fewestToReach(roomWeight, u.totalWeight));
+    }
 
     // L2 of Martello and Toth over a fleet of containers each as large as
     // the largest, by what it holds and by the loads it takes: a relaxation
@@ -139,22 +160,30 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
     // search's bounds prove that such a fleet takes no assignment, neither
     // do any t real ones. More containers never make a proof, so the first t
     // without one is found by halving.
-    std::vector<double> raw;
+    // With weights, the same with the j-th largest weight limit beside the
+    // largest volume and load limits.
+    std::vector<double> raw, weightLimits;
     std::vector<std::int32_t> loadLimits;
     for (std::int32_t c : u.index) {
         raw.push_back(containers[size_t(c)].volumeLimit);
         loadLimits.push_back(containers[size_t(c)].loadLimit);
+        weightLimits.push_back(containers[size_t(c)].weightLimit);
     }
     std::sort(raw.begin(), raw.end(), std::greater<double>());
     std::sort(loadLimits.begin(), loadLimits.end(), std::greater<std::int32_t>());
+    std::sort(weightLimits.begin(), weightLimits.end(), std::greater<double>());
     auto fleetsProve = [&](std::int32_t t) {
-        std::vector<ExactContainer> byVolume, byCount;
+        std::vector<ExactContainer> byVolume, byCount, byWeight;
         for (std::int32_t j = 0; j < t; ++j) {
             byVolume.push_back({raw[size_t(j)], loadLimits[0]});
             byCount.push_back({raw[0], loadLimits[size_t(j)]});
+            byWeight.push_back({raw[0], loadLimits[0], weightLimits[size_t(j)]});
         }
         return exactBoundsProof(volumes, byVolume, exactLimits(volumes, byVolume, &u.sums)).has_value() ||
-               exactBoundsProof(volumes, byCount, exactLimits(volumes, byCount, &u.sums)).has_value();
+               exactBoundsProof(volumes, byCount, exactLimits(volumes, byCount, &u.sums)).has_value() ||
+               (u.limits.weighed() &&
+                exactBoundsProof(volumes, byWeight, exactLimits(volumes, u.limits.weights, byWeight, &u.sums))
+                    .has_value());
     };
     if (bound <= k && fleetsProve(bound)) {
         std::int32_t lo = bound + 1, hi = k;  // a proof at lo - 1; none at k (the whole table has none)
@@ -173,6 +202,11 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
 std::int32_t fewestLowerBound(const std::vector<double>& volumes,
                               const std::vector<ExactContainer>& containers) {
     return fewestLowerBound(volumes, containers, FewestUsable(volumes, containers));
+}
+
+std::int32_t fewestLowerBound(const std::vector<double>& volumes, const Weights& weights,
+                              const std::vector<ExactContainer>& containers) {
+    return fewestLowerBound(volumes, containers, FewestUsable(volumes, weights, containers));
 }
 
 FewestMeasure fewestMeasure(const std::vector<ExactContainer>& containers, const PlacingOrder& placingOrder) {

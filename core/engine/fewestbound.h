@@ -37,8 +37,15 @@ struct FewestUsable {
     std::vector<double> room;
     long double total = 0;  // the loads' volume
     double largest = -INFINITY;
+    // With weights (limits.weighed()): per container the most weight it can
+    // hold, its widened weight limit or, where less, the weight of as many of
+    // the heaviest loads as it can take; and the loads' weight.
+    std::vector<double> roomWeight;
+    long double totalWeight = 0;
 
     FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers);
+    FewestUsable(const std::vector<double>& volumes, const Weights& weights,
+                 const std::vector<ExactContainer>& containers);
 };
 
 // The fewest containers any assignment can use, shown without a search:
@@ -52,6 +59,10 @@ struct FewestUsable {
 // finite; with no load it is 0. A table with no assignment at all gets a
 // bound above the number of containers.
 std::int32_t fewestLowerBound(const std::vector<double>& volumes,
+                              const std::vector<ExactContainer>& containers);
+
+// The same with the loads' weights (see Weights).
+std::int32_t fewestLowerBound(const std::vector<double>& volumes, const Weights& weights,
                               const std::vector<ExactContainer>& containers);
 
 // The same over the table worked out once.

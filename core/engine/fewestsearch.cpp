@@ -27,6 +27,7 @@ public:
     SubsetPicker(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                  const FewestUsable& usable)
         : containers_(containers), u_(usable), n_(std::int64_t(volumes.size())) {}
+    // (The weights, where they count, are in usable.)
 
     // A set of t containers whose volume limits add up to less than
     // `limitBelow`, or nothing when the exchanges find none. The first try
@@ -75,6 +76,11 @@ public:
                 const long double h2 = held - std::max(0.0, w(member)) + std::max(0.0, w(outsider));
                 const std::int32_t l2 = large - takesLargest(member) + takesLargest(outsider);
                 if (t2 < n_ || (!u_.limits.negative && (h2 < u_.total + spare || l2 == 0))) continue;
+                if (u_.limits.weighed()) {
+                    std::vector<std::int32_t> trial(in);
+                    std::replace(trial.begin(), trial.end(), member, outsider);
+                    if (!holdsWeight(trial)) continue;
+                }
                 taken = t2;
                 held = h2;
                 large = l2;
@@ -125,7 +131,14 @@ private:
             room += std::max(0.0, w(c));
             largest = largest || takesLargest(c);
         }
-        return room >= u_.total && largest;
+        return room >= u_.total && largest && holdsWeight(set);
+    }
+    // The set's weight limits take the loads' weight (always, without weights).
+    bool holdsWeight(const std::vector<std::int32_t>& set) const {
+        if (!u_.limits.weighed()) return true;
+        long double room = 0;
+        for (std::int32_t c : set) room += u_.roomWeight[size_t(c)];
+        return room >= u_.totalWeight;
     }
 
     const std::vector<ExactContainer>& containers_;
@@ -154,7 +167,7 @@ FewestSearch::~FewestSearch() {
 }
 
 void FewestSearch::start() {
-    usable_ = std::make_unique<const FewestUsable>(volumes_, containers_);
+    usable_ = std::make_unique<const FewestUsable>(volumes_, options_.weights, containers_);
     bound_.store(fewestLowerBound(volumes_, containers_, *usable_));
     std::lock_guard<std::mutex> lock(mutex_);
     lastImprovement_ = std::chrono::steady_clock::now();
@@ -225,7 +238,7 @@ FewestMeasure FewestSearch::bestMeasure() const {
 }
 
 bool FewestSearch::offer(const PlacingOrder& placingOrder) {
-    if (!verifyPlacement(volumes_, containers_, placingOrder)) return false;
+    if (!verifyPlacement(volumes_, usable_->limits.weights, containers_, placingOrder)) return false;
     const FewestMeasure measure = fewestMeasure(containers_, placingOrder);
     std::lock_guard<std::mutex> lock(mutex_);
     if (ending_ != Ending::Running || !measure.betterThan(best_)) return false;
@@ -299,7 +312,7 @@ void FewestSearch::improve() {
         finder.containers = *set;
         finder.stop = cancel_.token();
         finder.until = std::chrono::steady_clock::now() + slice[size_t(t)];
-        const FinderResult found = findAssignment(volumes_, containers_, finder);
+        const FinderResult found = findAssignment(volumes_, usable_->limits.weights, containers_, finder);
         if (found.found && offer(found.placingOrder)) {
             std::fill(slice.begin(), slice.end(), kFirstSlice);
             std::fill(failed.begin(), failed.end(), 0);
@@ -319,7 +332,8 @@ void FewestSearch::prove() {
     const ExactContainer kind = containers_[size_t(u.index[0])];
     for (std::int32_t c : u.index)
         if (containers_[size_t(c)].volumeLimit != kind.volumeLimit ||
-            containers_[size_t(c)].loadLimit != kind.loadLimit)
+            containers_[size_t(c)].loadLimit != kind.loadLimit ||
+            containers_[size_t(c)].weightLimit != kind.weightLimit)
             return;
     while (!cancel_.stopRequested()) {
         const std::int32_t t = bound_.load();
@@ -327,8 +341,8 @@ void FewestSearch::prove() {
         ExactOptions exact;
         exact.seed = options_.seed + std::uint64_t(t);
         exact.priority = options_.priority;
-        const ExactResult r =
-            exactSearch(volumes_, std::vector<ExactContainer>(size_t(t), kind), cancel_.token(), exact);
+        const ExactResult r = exactSearch(
+            volumes_, u.limits.weights, std::vector<ExactContainer>(size_t(t), kind), cancel_.token(), exact);
         if (r.outcome == ExactOutcome::Found) {
             PlacingOrder order(containers_.size());
             for (size_t j = 0; j < r.placingOrder.size(); ++j) order[size_t(u.index[j])] = r.placingOrder[j];

@@ -40,6 +40,9 @@ public:
         // The exact search's proofs on tables of one container kind (off
         // where the user switched the exact search off).
         bool solver = true;
+        // The loads' weights (see Weights): every assignment then keeps the
+        // containers' weight limits too.
+        Weights weights{};
     };
 
     enum class Ending { Running, Proven, Patience, Stopped, Deadline };

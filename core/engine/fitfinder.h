@@ -13,13 +13,14 @@
 //
 // It starts from best fit by decreasing volume, then lowers the total excess
 // (volume over the limit, in units of the mean load or of the container's own
-// limit where that is smaller, plus loads over the limit) with moves between
-// two containers: one load moved (1-0), one swapped for one (1-1), two for
-// one (2-1) and one for two (1-2), and where volumes may be negative one
-// taken in (0-1). Each container's excess carries a weight
-// that grows while the container stays over its limits with no move to
-// improve it, which walks the search out of local minima; when the best
-// excess has not improved for a while it restarts from a shuffled best fit. Every random choice comes from
+// limit where that is smaller, plus loads over the limit, plus weight over the
+// weight limit where loads weigh something) with moves between two
+// containers: one load moved (1-0), one swapped for one (1-1), two for one
+// (2-1) and one for two (1-2), and where volumes may be negative one taken in
+// (0-1). Each container's excess carries a weight that grows while the
+// container stays over its limits with no move to improve it, which walks the
+// search out of local minima; when the best excess has not improved for a
+// while it restarts from a shuffled best fit. Every random choice comes from
 // one generator seeded by the caller, so a run can be repeated.
 //
 // It never says that no assignment exists: it searches until it has one or a
@@ -54,3 +55,8 @@ struct FinderResult {
 
 FinderResult findAssignment(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
                             const FinderOptions& options = {});
+// The same with weights (see Weights): the excess also counts the weight over
+// each container's weight limit, in units of the mean load's weight, and the
+// moves lower both.
+FinderResult findAssignment(const std::vector<double>& volumes, const Weights& weights,
+                            const std::vector<ExactContainer>& containers, const FinderOptions& options = {});

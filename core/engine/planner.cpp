@@ -64,7 +64,7 @@ PlanOutcome plan(const GridCells& firstLoads, const GridCells& firstContainers,
     const auto C = std::int32_t(tables::entryCount(containers));
     out.containerCount = C;
 
-    out.refusal = refusalFor(loads, containers, fs);
+    out.refusal = refusalFor(loads, containers, fs, &out.refusalArgs);
     if (!out.refusal.isEmpty()) {
         out.status = PlanStatus::Refused;
         return out;
@@ -112,7 +112,7 @@ PlanOutcome plan(const GridCells& firstLoads, const GridCells& firstContainers,
         if (!numbers) break;
         if (!options.fewestContainers || stop.stop_requested()) {
             // Stopped as the assignment was found: it is listed as it is.
-            out.bound = fewestLowerBound(numbers->volumes, numbers->containers);
+            out.bound = fewestLowerBound(numbers->volumes, numbers->searchWeights, numbers->containers);
             break;
         }
         FewestSearch search(numbers->volumes, numbers->containers, fewestMeasureOf(out.listing.containers),
@@ -120,7 +120,8 @@ PlanOutcome plan(const GridCells& firstLoads, const GridCells& firstContainers,
                              .priority = options.priority,
                              .stop = stop,
                              .deadline = options.deadline,
-                             .solver = options.exactSearch});
+                             .solver = options.exactSearch,
+                             .weights = numbers->searchWeights});
         search.start();
         bool edited = false;
         while (!edited && !search.wait(options.pollInterval))

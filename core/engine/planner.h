@@ -1,6 +1,7 @@
 #pragma once
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -65,8 +66,9 @@ struct PlanOptions {
 
 struct PlanOutcome {
     PlanStatus status = PlanStatus::Stopped;
-    QString refusal;  // Refused: the English text of the check that failed
-    QString reason;   // Impossible: the one-sentence reason, translated
+    QString refusal;          // Refused: the English text of the check that failed, a format
+    QStringList refusalArgs;  // filled in order into its "%s" (see formatArgs)
+    QString reason;           // Impossible: the one-sentence reason, translated
     // The plan (Success), else the last attempt: the containers 1..count of
     // the table the search began with.
     SearchOutcome listing;

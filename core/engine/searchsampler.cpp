@@ -24,14 +24,20 @@ void SearchSampler::readLimits(std::int32_t L, std::int32_t C) {
     // attempt as it was.
     std::vector<double> maxVolume(static_cast<size_t>(C));
     std::vector<std::int32_t> loadLimits(static_cast<size_t>(C));
+    std::vector<double> weightLimits(static_cast<size_t>(C));
     const GridCells& s2 = src_.containers();
+    bool weighed = false;
     for (std::int32_t n = 1; n <= C; ++n) {
         maxVolume[size_t(n - 1)] = plat::strToFloat(s2.at(tables::kVolumeLimit, n), fs_);
         loadLimits[size_t(n - 1)] = plat::strToInt(s2.at(tables::kLoadLimit, n));
         if (loadLimits[size_t(n - 1)] < 0) throw plat::RangeError();
+        weightLimits[size_t(n - 1)] = tables::containerWeightLimit(s2, n, fs_);
+        weighed = weighed || !(weightLimits[size_t(n - 1)] == INFINITY);
     }
     maxVolume_.swap(maxVolume);
     loadLimit_.swap(loadLimits);
+    weightLimit_.swap(weightLimits);
+    limitsWeighed_ = weighed;
     limitsVersion_ = src_.version();
     limitsL_ = L;
     limitsC_ = C;
@@ -41,13 +47,24 @@ void SearchSampler::syncLoads() {
     if (loadsVersion_ == src_.version() && loadsL_ == L_) return;
     const GridCells& s1 = src_.loads();
     volume_.assign(size_t(L_) + 1, 0.0);
-    for (std::int32_t b = 1; b <= L_; ++b) volume_[size_t(b)] = tables::loadVolume(s1, b, fs_);
+    weight_.assign(size_t(L_) + 1, 0.0);
+    loadsWeighed_ = false;
+    for (std::int32_t b = 1; b <= L_; ++b) {
+        volume_[size_t(b)] = tables::loadVolume(s1, b, fs_);
+        weight_[size_t(b)] = tables::loadWeight(s1, b, fs_);
+        loadsWeighed_ = loadsWeighed_ || !(weight_[size_t(b)] == 0);
+    }
     byVolume_.resize(size_t(L_));
     for (std::int32_t b = 1; b <= L_; ++b) byVolume_[size_t(b - 1)] = b;
     // Rising volume; a volume that is not a number fits nowhere, so last.
     std::stable_sort(byVolume_.begin(), byVolume_.end(), [this](std::int32_t a, std::int32_t b) {
         const double va = volume_[size_t(a)], vb = volume_[size_t(b)];
         return (!std::isnan(va) && std::isnan(vb)) || va < vb;
+    });
+    byWeight_ = byVolume_;
+    std::stable_sort(byWeight_.begin(), byWeight_.end(), [this](std::int32_t a, std::int32_t b) {
+        const double wa = weight_[size_t(a)], wb = weight_[size_t(b)];
+        return (!std::isnan(wa) && std::isnan(wb)) || wa < wb;
     });
     if (loadsL_ != L_) fillLnMiss(lnMissLoad_, L_);
     if (loadTables_.empty() || lastTableUsed_)
@@ -58,6 +75,8 @@ void SearchSampler::syncLoads() {
     loadsVersion_ = src_.version();
     loadsL_ = L_;
     minPos_ = 0;
+    minWeightPos_ = 0;
+    weighed_ = loadsWeighed_ && limitsWeighed_;
     fitKnown_ = false;
 }
 
@@ -94,9 +113,12 @@ void SearchSampler::setUp(std::int32_t L, std::int32_t C) {
         if (loadLimit_[size_t(c)] <= 0) open_[size_t(rest++)] = c;
     for (std::int32_t i = 0; i < C; ++i) openPos_[size_t(open_[size_t(i)])] = i;
     totalVolume_.assign(size_t(C), 0.0);
+    totalWeight_.assign(size_t(C), 0.0);
     loadCount_.assign(size_t(C), 0);
+    weighed_ = loadsWeighed_ && limitsWeighed_;
 
     minPos_ = 0;
+    minWeightPos_ = 0;
     witness_ = -1;
     fitKnown_ = false;
 }
@@ -129,9 +151,18 @@ bool SearchSampler::charge(std::int32_t hits, std::int32_t of, const std::vector
     return true;
 }
 
+// The program's fit test, "limit not less than total plus volume", and the
+// same of the weight where weight can decide.
+bool SearchSampler::fits(std::int32_t b, std::int32_t c) const {
+    return maxVolume_[size_t(c)] >= totalVolume_[size_t(c)] + volume_[size_t(b)] &&
+           (!weighed_ || weightLimit_[size_t(c)] == INFINITY ||
+            weightLimit_[size_t(c)] >= totalWeight_[size_t(c)] + weight_[size_t(b)]);
+}
+
 // Whether the smallest unplaced load fits some container with room. When it
 // does not, no unplaced load fits anywhere, now or later in the attempt.
 bool SearchSampler::somethingFits() {
+    if (weighed_) return somethingFitsByWeight();
     while (minPos_ < L_ && placed_[size_t(byVolume_[size_t(minPos_)])]) ++minPos_;
     if (minPos_ == L_) return false;
     const double v = volume_[size_t(byVolume_[size_t(minPos_)])];
@@ -146,11 +177,45 @@ bool SearchSampler::somethingFits() {
     return false;
 }
 
-void SearchSampler::place(std::int32_t b, std::int32_t c, double v) {
+// The same with weights, where the smallest load may be too heavy while a
+// larger, lighter one still fits: no when the smallest fits nowhere by volume
+// or the lightest nowhere by weight, yes at the first pair that fits, looking
+// at the smallest loads first. Past a few dozen loads it answers yes without
+// proof: the attempt then goes on drawing, which only costs draws, since
+// ending early is merely a shortcut to an outcome already fixed.
+bool SearchSampler::somethingFitsByWeight() {
+    while (minPos_ < L_ && placed_[size_t(byVolume_[size_t(minPos_)])]) ++minPos_;
+    while (minWeightPos_ < L_ && placed_[size_t(byWeight_[size_t(minWeightPos_)])]) ++minWeightPos_;
+    if (minPos_ == L_) return false;
+    const double v = volume_[size_t(byVolume_[size_t(minPos_)])];
+    const double w = weight_[size_t(byWeight_[size_t(minWeightPos_)])];
+    bool volumeRoom = false, weightRoom = false;
+    for (std::int32_t i = 0; i < f_ && !(volumeRoom && weightRoom); ++i) {
+        const std::int32_t c = open_[size_t(i)];
+        volumeRoom = volumeRoom || maxVolume_[size_t(c)] >= totalVolume_[size_t(c)] + v;
+        weightRoom = weightRoom || weightLimit_[size_t(c)] == INFINITY ||
+                     weightLimit_[size_t(c)] >= totalWeight_[size_t(c)] + w;
+    }
+    if (!volumeRoom || !weightRoom) return false;
+    constexpr std::int32_t kLooked = 32;
+    std::int32_t looked = 0;
+    for (std::int32_t p = minPos_; p < L_; ++p) {
+        const std::int32_t b = byVolume_[size_t(p)];
+        if (placed_[size_t(b)]) continue;
+        if (++looked > kLooked) return fitKnown_ = true;
+        for (std::int32_t i = 0; i < f_; ++i)
+            if (fits(b, open_[size_t(i)])) return fitKnown_ = true;
+    }
+    return false;
+}
+
+void SearchSampler::place(std::int32_t b, std::int32_t c) {
+    const double v = volume_[size_t(b)], w = weight_[size_t(b)];
     ++loadCount_[size_t(c)];
     totalVolume_[size_t(c)] = v + totalVolume_[size_t(c)];
+    totalWeight_[size_t(c)] = w + totalWeight_[size_t(c)];
     lastTableUsed_ = true;
-    placements_.push_back({c, std::uint32_t(loadTables_.size() - 1), v});
+    placements_.push_back({c, std::uint32_t(loadTables_.size() - 1), v, w});
     order_.push_back(b);
     placed_[size_t(b)] = 1;
 
@@ -185,8 +250,7 @@ bool SearchSampler::attempt(std::int32_t L, std::int32_t C) {
 
         src_.refresh();
         syncLoads();
-        const double v = volume_[size_t(b)];
-        if (maxVolume_[size_t(c)] >= totalVolume_[size_t(c)] + v) place(b, c, v);
+        if (fits(b, c)) place(b, c);
     }
     return complete();
 }
@@ -197,15 +261,17 @@ QVector<LoadedContainer> SearchSampler::containers() const {
         LoadedContainer& box = out[c];
         box.volumeLimit = maxVolume_[size_t(c)];
         box.loadLimit = loadLimit_[size_t(c)];
+        box.weightLimit = weightLimit_[size_t(c)];
         box.loads.resize(std::min(box.loadLimit, L_));
     }
     for (size_t i = 0; i < placements_.size(); ++i) {
         const Placement& p = placements_[i];
         LoadedContainer& box = out[p.container];
         box.loads[box.loadCount] =
-            PlacedLoad{loadTables_[p.table].at(tables::kLoadName, order_[i]), p.volume};
+            PlacedLoad{loadTables_[p.table].at(tables::kLoadName, order_[i]), p.volume, p.weight};
         ++box.loadCount;
         box.loadedVolume = p.volume + box.loadedVolume;
+        box.loadedWeight = p.weight + box.loadedWeight;
     }
     return out;
 }

@@ -19,8 +19,9 @@
 // one draw of each gives the next load/container pair and the draws it costs
 // the budget, the draw that crosses the budget included. An attempt also ends
 // as soon as its outcome is fixed: every load placed, no container left with
-// room for another load, or the smallest unplaced load fitting no such
-// container (the fit test is monotone in the volume). The outcome of an
+// room for another load, or no unplaced load fitting any such container (the
+// smallest by volume fits none, or with weights the lightest fits none, or a
+// look at every pair finds none). The outcome of an
 // attempt, which loads went where in which order or that it failed, has the
 // distribution of the draw-by-draw search.
 //
@@ -51,6 +52,7 @@ private:
         std::int32_t container;  // 0-based
         std::uint32_t table;     // index into loadTables_: where the name was read
         double volume;
+        double weight;
     };
 
     void setUp(std::int32_t L, std::int32_t C);
@@ -59,7 +61,9 @@ private:
     bool charge(std::int32_t hits, std::int32_t of, const std::vector<double>& lnMiss, std::int64_t& k,
                 std::int32_t& pick);
     bool somethingFits();
-    void place(std::int32_t b, std::int32_t c, double v);
+    bool somethingFitsByWeight();
+    bool fits(std::int32_t b, std::int32_t c) const;
+    void place(std::int32_t b, std::int32_t c);
 
     TableSource& src_;
     plat::FormatSettings fs_;
@@ -70,6 +74,8 @@ private:
     // Container limits, read at the start of an attempt.
     std::vector<double> maxVolume_;
     std::vector<std::int32_t> loadLimit_;
+    std::vector<double> weightLimit_;  // infinity: none; NaN: a cell the search cannot read
+    bool limitsWeighed_ = false;       // some container has a weight limit
     quint64 limitsVersion_ = 0;
     std::int32_t limitsL_ = -1, limitsC_ = -1;
 
@@ -77,6 +83,11 @@ private:
     // rising volume, and log(1 - i/n) for the geometric draws.
     std::vector<double> volume_;
     std::vector<std::int32_t> byVolume_;
+    // Load weights, the loads by rising weight; weighed_: weight can decide a
+    // fit test (some load weighs something, some container has a limit).
+    std::vector<double> weight_;
+    std::vector<std::int32_t> byWeight_;
+    bool loadsWeighed_ = false, weighed_ = false;
     quint64 loadsVersion_ = 0;
     std::int32_t loadsL_ = -1;
     std::vector<double> lnMissLoad_, lnMissBox_;
@@ -90,12 +101,13 @@ private:
     // open_[0, f_), with their positions for O(1) removal.
     std::vector<std::int32_t> unplaced_, unplacedPos_, open_, openPos_;
     std::int32_t u_ = 0, f_ = 0;
-    std::vector<double> totalVolume_;
+    std::vector<double> totalVolume_, totalWeight_;
     std::vector<std::int32_t> loadCount_;
     std::vector<Placement> placements_;
     std::vector<std::int32_t> order_;
     std::vector<char> placed_;
-    std::int32_t minPos_ = 0;    // first entry of byVolume_ that may be unplaced
-    std::int32_t witness_ = -1;  // a container the smallest load fitted last time
-    bool fitKnown_ = false;      // nothing changed since somethingFits() said yes
+    std::int32_t minPos_ = 0;        // first entry of byVolume_ that may be unplaced
+    std::int32_t minWeightPos_ = 0;  // first entry of byWeight_ that may be unplaced
+    std::int32_t witness_ = -1;      // a container the smallest load fitted last time
+    bool fitKnown_ = false;          // nothing changed since somethingFits() said yes
 };

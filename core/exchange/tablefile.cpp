@@ -1,7 +1,10 @@
 #include "core/exchange/tablefile.h"
 
+#include <algorithm>
+
 #include "core/exchange/csv.h"
 #include "core/i18n/catalogue.h"
+#include "core/tables/tables.h"
 
 namespace exchange {
 
@@ -33,6 +36,9 @@ TableRead readTableText(const QString& text, QChar separator) {
 QStringList tableFileLines(const GridCells& cells, int columns, QChar separator) {
     QStringList lines;
     QStringList fields;
+    // The weight column is the table's last one.
+    const bool loads = columns == tables::kLoadColumns;
+    if ((loads || columns == tables::kContainerColumns) && !tables::hasWeights(cells, loads)) --columns;
     for (int row = 1; row <= GridCells::kDataRows; ++row) {
         // The column-1 cell (width, volume limit) decides whether a row is saved.
         if (cells.at(1, row).isEmpty()) continue;
@@ -45,12 +51,19 @@ QStringList tableFileLines(const GridCells& cells, int columns, QChar separator)
 
 QStringList resultsHeader() {
     return {Translate(QStringLiteral("Name of Container")), Translate(QStringLiteral("Name of Load")),
-            Translate(QStringLiteral("Volume of Load")), Translate(QStringLiteral("Volume of Container"))};
+            Translate(QStringLiteral("Volume of Load")), Translate(QStringLiteral("Volume of Container")),
+            Translate(QStringLiteral("Weight"))};
 }
 
 QStringList resultsFileLines(const QStringList& header, const QVector<ResultRow>& rows, QChar separator) {
-    QStringList lines{header.join(separator)};
-    for (const ResultRow& r : rows) lines.append(csvLine({r[0], r[1], r[2], r[3]}, separator));
+    const bool weighed = std::any_of(rows.begin(), rows.end(),
+                                     [](const ResultRow& r) { return !r[kResultWeightColumn].isEmpty(); });
+    QStringList lines{(weighed ? header : header.mid(0, kResultWeightColumn)).join(separator)};
+    for (const ResultRow& r : rows) {
+        QStringList fields{r[0], r[1], r[2], r[3]};
+        if (weighed) fields.append(r[kResultWeightColumn]);
+        lines.append(csvLine(fields, separator));
+    }
     return lines;
 }
 

@@ -29,14 +29,17 @@ struct TableRead {
 TableRead readTableText(const QString& text, QChar separator);
 
 // The lines of a saved table: every row whose column-1 cell (width, volume
-// limit) is not empty, its first columns cells.
+// limit) is not empty, its first columns cells. The last column, the weight
+// (limit), is written only when some row of the table has one: a table
+// without weights is saved exactly as before there were any.
 QStringList tableFileLines(const GridCells& cells, int columns, QChar separator);
 
 // The captions of the results list's columns, translated.
 QStringList resultsHeader();
 
 // The lines of a saved results list: the header joined by the separator as
-// it is (no quoting), then one line per row.
+// it is (no quoting), then one line per row. The weight column only where
+// some row has a weight: a plan without weights is saved as before.
 QStringList resultsFileLines(const QStringList& header, const QVector<ResultRow>& rows, QChar separator);
 
 }  // namespace exchange

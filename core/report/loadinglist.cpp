@@ -122,17 +122,25 @@ QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& f
     return plat::floatToStr(p == 0 ? 0.0 : p, fs);
 }
 
+QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
+    if (!weightFillFraction(fill)) return QStringLiteral("-");
+    const double p = std::round(fill.loadedWeight / fill.weightLimit * 1000.0) / 10.0;
+    if (!std::isfinite(p)) return QStringLiteral("-");
+    return plat::floatToStr(p == 0 ? 0.0 : p, fs);
+}
+
 LoadingList loadingListOf(const ReportInput& in) {
     const plat::FormatSettings& fs = in.formatSettings;
     LoadingList out;
     out.loadsListed = tables::entryCount(in.loads);
     out.containersListed = tables::entryCount(in.containers);
     out.totalLoadVolume = tables::totalLoadVolume(in.loads, fs);
+    out.weighed = tables::hasWeights(in.loads, true) || tables::hasWeights(in.containers, false);
+    if (out.weighed) out.totalLoadWeight = tables::totalLoadWeight(in.loads, fs);
     out.loadsPlaced = in.rows.size();
 
     // Loads: each plan row to one row of the load table.
-    const QHash<QString, QVector<qint64>> loadRows =
-        rowsByName(in.loads, out.loadsListed, tables::kLoadName);
+    const QHash<QString, QVector<qint64>> loadRows = rowsByName(in.loads, out.loadsListed, tables::kLoadName);
     QVector<QString> volumeTexts(out.loadsListed + 1);
     for (qint64 r = 1; r <= out.loadsListed; ++r)
         volumeTexts[r] = plat::floatToStr(tables::loadVolume(in.loads, r, fs), fs);
@@ -243,6 +251,9 @@ QString loadingListHtml(const ReportInput& in) {
                        formatArgs(ofFormat, {count(list.containers.size()), count(list.containersListed)}));
     h += labelValueRow(tr("Total volume of the loads"), num(list.totalLoadVolume));
     h += labelValueRow(tr("Total volume limit of the containers used"), num(list.totalVolumeLimitUsed));
+    if (list.weighed)
+        h += labelValueRow(tr("Total weight of the loads"),
+                           formatArgs(tr("%s kg"), {num(list.totalLoadWeight)}));
     if (!in.status.isEmpty()) h += labelValueRow(tr("Status"), in.status);
     h += QStringLiteral("</table>\n");
     if (!list.complete())
@@ -269,6 +280,15 @@ QString loadingListHtml(const ReportInput& in) {
         figure("Loads", formatArgs(ofFormat, {count(c.loads.size()), count(f.loadLimit)}));
         figure("Loaded Volume", num(f.loadedVolume));
         figure("Fill", formatArgs(tr("%s %%"), {fillPercentText(f, fs)}));
+        // The loaded weight against the limit, where the plan has weights.
+        if (list.weighed) {
+            figure("Loaded Weight",
+                   f.weightLimit == INFINITY
+                       ? formatArgs(tr("%s kg"), {num(f.loadedWeight)})
+                       : formatArgs(tr("%s of %s kg"), {num(f.loadedWeight), num(f.weightLimit)}));
+            if (f.weightLimit != INFINITY)
+                figure("Weight Fill", formatArgs(tr("%s %%"), {weightFillPercentText(f, fs)}));
+        }
         h += QStringLiteral("<p class=\"figures\">") +
              figures.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; ")) + QStringLiteral("</p>\n");
         h += barHtml(f);

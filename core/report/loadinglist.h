@@ -56,6 +56,8 @@ struct LoadingList {
     qint64 containersListed = 0;
     double totalLoadVolume = 0;       // of the loads listed
     double totalVolumeLimitUsed = 0;  // of the containers used
+    bool weighed = false;             // a table has a weight or weight limit in it
+    double totalLoadWeight = 0;       // of the loads listed, where weighed
     bool complete() const { return notPlaced.isEmpty() && loadsPlaced >= loadsListed; }
 };
 
@@ -71,5 +73,7 @@ QString loadingListHtml(const ReportInput& input);
 
 // The fill in percent rounded to one decimal, in fs; "-" without a usable limit.
 QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
+// The same of the weight.
+QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
 
 }  // namespace report

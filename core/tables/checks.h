@@ -1,15 +1,24 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "core/platform/numconv.h"
 #include "core/tables/gridcells.h"
 
 namespace planning {
 
-// The four checks before a search, in their order: loads present, containers
-// present, enough container volume, enough load limit. Returns the English
-// message of the first that fails, or an empty text when all pass.
-QString refusalFor(const GridCells& loads, const GridCells& containers, const plat::FormatSettings& fs);
+// The checks before a search, in their order: loads present, containers
+// present, every weight, weight limit and volume limit a number the search
+// can use, enough container volume, enough load limit, enough weight limit.
+// Returns the English message of the first that fails (a format whose "%s"
+// are filled from args, in order), or an empty text when all pass.
+QString refusalFor(const GridCells& loads, const GridCells& containers, const plat::FormatSettings& fs,
+                   QStringList* args = nullptr);
+
+// Whether the loads' total exceeds the containers' total by more than the
+// rounding of the program's sums: a total only that little over is for the
+// search to settle (it may still fit, depending on which loads go together).
+bool totalExceeds(double loadTotal, double containerTotal, double loadMagnitude, double containerMagnitude);
 
 // The container row (1..number of containers) whose limits the search cannot
 // read, with the runtime's message: a volume limit that is not a number, a
@@ -25,5 +34,19 @@ LimitError firstUnreadableLimit(const GridCells& containers, const plat::FormatS
 // all are. The window counts such a volume as 0; a script's planner refuses
 // it rather than plan with a volume nobody wrote.
 LimitError firstUnusableVolume(const GridCells& loads, const plat::FormatSettings& fs);
+
+// The first cell the search must not read as it stands, table by table: a
+// load's weight or a container's weight limit that is not empty and not a
+// number of 0 or more, a container's volume limit below 0. Weights are never
+// counted as 0 in silence, as volumes are in the window.
+struct NumberFault {
+    bool inLoads = false;  // the load table, else the container table
+    qint64 row = 0;        // 0: none
+    QString message;       // for a script: what is wrong, quoting the cell
+    QString format;        // for the window: English, "%s" for the name and the row
+    QString name;
+};
+NumberFault firstUnusableNumber(const GridCells& loads, const GridCells& containers,
+                                const plat::FormatSettings& fs);
 
 }  // namespace planning

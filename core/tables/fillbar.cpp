@@ -7,8 +7,10 @@
 #include "core/tables/tables.h"
 
 ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
-                              const plat::FormatSettings& fs) {
+                              const plat::FormatSettings& fs, double loadedWeight) {
     ContainerFill fill;
+    fill.loadedWeight = loadedWeight;
+    fill.weightLimit = tables::containerWeightLimit(containers, n, fs);
     fill.loadedVolume = loadedVolume;
     fill.volumeLimit = tables::containerVolumeLimit(containers, n, fs);
     fill.loadLimit = tables::containerLoadLimit(containers, n);
@@ -24,18 +26,37 @@ std::optional<double> fillFraction(const ContainerFill& fill) {
     return std::clamp(share, 0.0, 1.0);
 }
 
+std::optional<double> weightFillFraction(const ContainerFill& fill) {
+    const double limit = fill.weightLimit;
+    if (!std::isfinite(limit) || !(limit > 0)) return std::nullopt;
+    const double share = fill.loadedWeight / limit;
+    if (std::isnan(share)) return std::nullopt;
+    return std::clamp(share, 0.0, 1.0);
+}
+
+namespace {
+// The share itself, not the bar's clamped length: a limit lowered after the
+// calculation shows as more than 100.
+QString percentText(bool usable, double loaded, double limit, const plat::FormatSettings& fs) {
+    if (!usable) return QStringLiteral("-");
+    const double p = std::round(loaded / limit * 1000.0) / 10.0;
+    return std::isfinite(p) ? plat::floatToStr(p == 0 ? 0.0 : p, fs) : QStringLiteral("-");
+}
+}  // namespace
+
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs) {
-    QString percent = QStringLiteral("-");
-    if (fillFraction(fill)) {
-        // The share itself, not the bar's clamped length: a limit lowered
-        // after the calculation shows as more than 100.
-        const double p = std::round(fill.loadedVolume / fill.volumeLimit * 1000.0) / 10.0;
-        if (std::isfinite(p)) percent = plat::floatToStr(p == 0 ? 0.0 : p, fs);
-    }
-    return formatArgs(
+    const QString percent =
+        percentText(fillFraction(fill).has_value(), fill.loadedVolume, fill.volumeLimit, fs);
+    QString tip = formatArgs(
         Translate(QStringLiteral("%s: %s of %s (%s %%), %s of %s loads")),
         {containerName, plat::floatToStr(fill.loadedVolume, fs), plat::floatToStr(fill.volumeLimit, fs),
          percent, QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
+    if (fill.weightLimit != INFINITY)
+        tip += formatArgs(
+            Translate(QStringLiteral(", %s of %s kg (%s %%)")),
+            {plat::floatToStr(fill.loadedWeight, fs), plat::floatToStr(fill.weightLimit, fs),
+             percentText(weightFillFraction(fill).has_value(), fill.loadedWeight, fill.weightLimit, fs)});
+    return tip;
 }
 
 QVariant fillData(const QString& containerName, const ContainerFill& fill, int column, int role,
@@ -54,6 +75,10 @@ QVariant fillData(const QString& containerName, const ContainerFill& fill, int c
         case FillFractionRole:
             if (column != kFillBarColumn) return {};
             if (const auto share = fillFraction(fill)) return *share;
+            return {};
+        case FillWeightFractionRole:
+            if (column != kFillBarColumn) return {};
+            if (const auto share = weightFillFraction(fill)) return *share;
             return {};
         default:
             return {};

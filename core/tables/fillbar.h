@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cmath>
 #include <optional>
 
 #include "core/platform/numconv.h"
@@ -12,10 +13,12 @@
 // bar and the tooltip describe the plan that was listed, whatever the
 // tables hold later.
 struct ContainerFill {
-    double loadedVolume = 0;  // the container's loaded volume at the end of the attempt
-    double volumeLimit = 0;   // its volume limit; 0 when the cell is not a number
-    qint64 loadLimit = 0;     // its load limit; 0 when the cell is not an integer
-    qint64 loadsPlaced = 0;   // loads placed in it, those without volume included
+    double loadedVolume = 0;        // the container's loaded volume at the end of the attempt
+    double volumeLimit = 0;         // its volume limit; 0 when the cell is not a number
+    qint64 loadLimit = 0;           // its load limit; 0 when the cell is not an integer
+    qint64 loadsPlaced = 0;         // loads placed in it, those without volume included
+    double loadedWeight = 0;        // kilograms
+    double weightLimit = INFINITY;  // infinity: none; NaN: a cell that is not a usable number
 };
 
 // Item data roles of the results list for these figures; every column of a
@@ -27,6 +30,9 @@ enum FillRole : int {
     FillLoadLimitRole,
     FillLoadsPlacedRole,
     FillFractionRole,
+    // The weight's share, where the container has a weight limit; answered
+    // by the bar's column too, which then shows both fills.
+    FillWeightFractionRole,
 };
 
 // The column that carries the bar.
@@ -34,15 +40,17 @@ constexpr int kFillBarColumn = 3;
 
 // The container n (data row of the container table) as the listing reads it.
 ContainerFill containerFillAt(const GridCells& containers, qint64 n, double loadedVolume, qint64 loadsPlaced,
-                              const plat::FormatSettings& fs);
+                              const plat::FormatSettings& fs, double loadedWeight = 0);
 
 // The bar's length as a share of the cell, 0 to 1: loaded volume over the
 // volume limit. None when the limit is 0, negative or not finite.
 std::optional<double> fillFraction(const ContainerFill& fill);
+// The same of the weight: none without a finite weight limit above 0.
+std::optional<double> weightFillFraction(const ContainerFill& fill);
 
 // "C-1: 7.5 of 10 (75 %), 2 of 3 loads", translated, with the numbers in the
-// given format. The percent is rounded to one decimal; without a usable
-// limit it reads "-".
+// given format, and with a weight limit ", 800 of 1000 kg (80 %)". The
+// percent is rounded to one decimal; without a usable limit it reads "-".
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs);
 
 // The answer of a results row for one of the roles above or Qt::ToolTipRole;

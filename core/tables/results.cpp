@@ -20,7 +20,7 @@ int compareResultRows(const ResultRow& a, const ResultRow& b, const ResultsSort&
     int result = 0;
     if (column == 0 || column == 1) {
         result = compareTextAZ(a[size_t(column)], b[size_t(column)]);
-    } else if (column == 2 || column == 3) {
+    } else if (column >= 2 && column < kResultColumns) {
         double A = 0, B = 0;
         plat::tryStrToFloat(a[size_t(column)], A, fs);
         plat::tryStrToFloat(b[size_t(column)], B, fs);
@@ -39,7 +39,7 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 int ResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : kResultColumns;
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
@@ -58,7 +58,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 
 void ResultsModel::setHeaders(const QStringList& headers) {
     headers_ = headers;
-    emit headerDataChanged(Qt::Horizontal, 0, 3);
+    emit headerDataChanged(Qt::Horizontal, 0, kResultColumns - 1);
 }
 
 void ResultsModel::clear() {

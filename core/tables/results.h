@@ -8,8 +8,12 @@
 #include "core/platform/numconv.h"
 #include "core/tables/fillbar.h"
 
-// One row of the results list: caption (container name) and three sub-items.
-using ResultRow = std::array<QString, 4>;
+// One row of the results list: caption (container name) and four sub-items:
+// the load's name and volume, the container's loaded volume, the load's
+// weight (empty where no load and no container of the plan has a weight).
+using ResultRow = std::array<QString, 5>;
+// The results list's columns.
+enum { kResultColumns = 5, kResultWeightColumn = 4 };
 
 // How the results list is sorted: by which column, which way.
 struct ResultsSort {
@@ -18,7 +22,7 @@ struct ResultsSort {
 };
 
 // The comparison of two rows under a sort: negative when a goes first.
-// Columns 0 and 1 compare as text folding only a-z; columns 2 and 3 as
+// Columns 0 and 1 compare as text folding only a-z; columns 2, 3 and 4 as
 // numbers within a relative tolerance.
 int compareResultRows(const ResultRow& a, const ResultRow& b, const ResultsSort& sort,
                       const plat::FormatSettings& fs);  // ListView1Compare

@@ -32,6 +32,52 @@ std::int32_t containerLoadLimit(const GridCells& containers, qint64 row) {
     return intOrZero(containers.at(kLoadLimit, row));
 }
 
+bool hasWeights(const GridCells& g, bool loads) {
+    const int col = weightColumn(loads);
+    for (int row = 1; row <= GridCells::kDataRows; ++row)
+        if (!g.at(col, row).isEmpty()) return true;
+    return false;
+}
+
+namespace {
+double readWeight(const QString& text, const plat::FormatSettings& fs, double empty) {
+    if (text.trimmed().isEmpty()) return empty;
+    double v = 0;
+    if (!plat::tryStrToFloat(text, v, fs) || !std::isfinite(v) || v < 0) return std::nan("");
+    return v;
+}
+}  // namespace
+
+double weightOf(const QString& text, const plat::FormatSettings& fs) {
+    return readWeight(text, fs, 0.0);
+}
+
+double weightLimitOf(const QString& text, const plat::FormatSettings& fs) {
+    return readWeight(text, fs, INFINITY);
+}
+
+double loadWeight(const GridCells& loads, qint64 row, const plat::FormatSettings& fs) {
+    return weightOf(loads.at(kWeight, row), fs);
+}
+
+double containerWeightLimit(const GridCells& containers, qint64 row, const plat::FormatSettings& fs) {
+    return weightLimitOf(containers.at(kWeightLimit, row), fs);
+}
+
+double totalLoadWeight(const GridCells& loads, const plat::FormatSettings& fs) {
+    double sum = 0;
+    const qint64 n = entryCount(loads);
+    for (qint64 i = 1; i <= n; ++i) sum += loadWeight(loads, i, fs);
+    return sum;
+}
+
+double totalWeightLimit(const GridCells& containers, const plat::FormatSettings& fs) {
+    double sum = 0;
+    const qint64 n = entryCount(containers);
+    for (qint64 i = 1; i <= n; ++i) sum += containerWeightLimit(containers, i, fs);
+    return sum;
+}
+
 double totalLoadVolume(const GridCells& loads, const plat::FormatSettings& fs) {
     double sum = 0;
     const qint64 n = entryCount(loads);

@@ -512,10 +512,13 @@ void MainWindow::setUp() {
 
 void MainWindow::applyCaptions() {
     loadsModel->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
-                            Translate("Volume")});
-    textfit::fitSections(*loadsTable->horizontalHeader(), QList<int>(5, scaleDimension(55)));
-    containersModel->setHeaders({Translate("Name"), Translate("Volume Limit"), Translate("Load Limit")});
-    textfit::fitSections(*containersTable->horizontalHeader(), QList<int>(3, scaleDimension(85)));
+                            Translate("Volume"), Translate("Weight")});
+    textfit::fitSections(*loadsTable->horizontalHeader(),
+                         QList<int>(tables::kLoadColumns, scaleDimension(55)));
+    containersModel->setHeaders(
+        {Translate("Name"), Translate("Volume Limit"), Translate("Load Limit"), Translate("Weight Limit")});
+    textfit::fitSections(*containersTable->horizontalHeader(),
+                         QList<int>(tables::kContainerColumns, scaleDimension(85)));
 
     calculateButton->setText(Translate("Calculate"));
     sampleButton->setText(Translate("Sample Values"));
@@ -540,7 +543,8 @@ void MainWindow::applyCaptions() {
     containersCaption->setText(Translate("List of Containers:"));
     resultsCaption->setText(Translate("Calculation Results:"));
     resultsModel->setHeaders({Translate("Name of Container"), Translate("Name of Load"),
-                              Translate("Volume of Load"), Translate("Volume of Container")});
+                              Translate("Volume of Load"), Translate("Volume of Container"),
+                              Translate("Weight")});
     fitResultColumns();
     // Calculate turns into STOP while a calculation runs: room for both.
     textfit::fitButton(*calculateButton, 140, {Translate("Calculate"), Translate("STOP")});
@@ -596,16 +600,31 @@ void MainWindow::updateLoadVolume(qint64 row) {
                            loadsModel->cell(tables::kHeight, row), context_.formatSettings));
 }
 
+// The weight totals join the volume totals once a table has a weight in it:
+// a table without weights shows its total as it always did.
 void MainWindow::showTotalLoadVolume() {
-    setStatusText(LoadTotalPanel,
-                  plat::formatS(Translate("Total Load Volume: %s"),
-                                plat::floatToStr(totalLoadVolume(), plat::defaultFormatSettings())));
+    QString text = plat::formatS(Translate("Total Load Volume: %s"),
+                                 plat::floatToStr(totalLoadVolume(), plat::defaultFormatSettings()));
+    if (tables::hasWeights(loadsModel->cells(), true))
+        text += QStringLiteral(" \u00B7 ") +
+                plat::formatS(
+                    Translate("Total Load Weight: %s kg"),
+                    plat::floatToStr(tables::totalLoadWeight(loadsModel->cells(), context_.formatSettings),
+                                     plat::defaultFormatSettings()));
+    setStatusText(LoadTotalPanel, text);
 }
 
 void MainWindow::showTotalContainerVolume() {
-    setStatusText(ContainerTotalPanel,
-                  plat::formatS(Translate("Total Container Volume: %s"),
-                                plat::floatToStr(totalContainerVolume(), plat::defaultFormatSettings())));
+    QString text = plat::formatS(Translate("Total Container Volume: %s"),
+                                 plat::floatToStr(totalContainerVolume(), plat::defaultFormatSettings()));
+    if (tables::hasWeights(containersModel->cells(), false)) {
+        const double limit = tables::totalWeightLimit(containersModel->cells(), context_.formatSettings);
+        text += QStringLiteral(" \u00B7 ") +
+                (limit == INFINITY ? Translate("Total Weight Limit: no limit")
+                                   : plat::formatS(Translate("Total Weight Limit: %s kg"),
+                                                   plat::floatToStr(limit, plat::defaultFormatSettings())));
+    }
+    setStatusText(ContainerTotalPanel, text);
 }
 
 int MainWindow::scaleDimensionAt(int X, int pixelsPerInch) {
@@ -741,7 +760,7 @@ void MainWindow::showOutcome(const planning::PlanOutcome& outcome, bool searchin
     if (outcome.status == planning::PlanStatus::Refused) {
         // A refused calculation is not a success: the warning, and the
         // status, the results and Save Results stay as they were.
-        showWarning(Translate(outcome.refusal));
+        showWarning(formatArgs(Translate(outcome.refusal), outcome.refusalArgs));
         emit calculationFinished();
         return;
     }
@@ -943,7 +962,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::fitResultColumns() {
     // Every column shows whole at the list's width: the bar in the last one
     // is drawn to its full length.
-    textfit::fitSectionsInto(*resultsList->header(), {120, 120, 120, 200}, resultsList->viewport()->width());
+    textfit::fitSectionsInto(*resultsList->header(), {100, 100, 85, 125, 70},
+                             resultsList->viewport()->width());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

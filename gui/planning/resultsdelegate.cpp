@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "core/tables/fillbar.h"
@@ -43,8 +44,23 @@ void ResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QRect shown = opt.rect;
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
             shown = shown.intersected(view->viewport()->rect());
-        const QRect bar = barRect(shown.isEmpty() ? opt.rect : shown, share.toDouble(), opt.direction);
-        if (!bar.isEmpty()) painter->fillRect(bar, colour);
+        const QRect cell = shown.isEmpty() ? opt.rect : shown;
+        const QVariant weightShare = index.data(FillWeightFractionRole);
+        if (!weightShare.isValid()) {
+            const QRect bar = barRect(cell, share.toDouble(), opt.direction);
+            if (!bar.isEmpty()) painter->fillRect(bar, colour);
+        } else {
+            // Both fills, volume above weight, so the tighter shows at a glance.
+            QRect upper = cell, lower = cell;
+            upper.setBottom(cell.top() + cell.height() / 2 - 1);
+            lower.setTop(cell.top() + cell.height() / 2);
+            const QRect volumeBar = barRect(upper.adjusted(0, 0, 0, 1), share.toDouble(), opt.direction);
+            const QRect weightBar = barRect(lower, weightShare.toDouble(), opt.direction);
+            if (!volumeBar.isEmpty()) painter->fillRect(volumeBar, colour);
+            QColor weightColour = colour;
+            weightColour.setAlphaF(std::min(1.0f, float(kBarOpacity) * 1.6f));
+            if (!weightBar.isEmpty()) painter->fillRect(weightBar, weightColour);
+        }
 
         // The text with its selected colours, the background already painted.
         if (selected) {

@@ -223,6 +223,15 @@ private slots:
             << "Insufficient container volume!";
         QTest::newRow("load limit 2 for 3 loads") << Loads{{"A", "1"}, {"B", "1"}, {"C", "1"}}
                                                   << Boxes{{"K", "3", "2"}} << "Insufficient load limit!";
+        QTest::newRow("weight 2000 against 1500")
+            << Loads{{"A", "1", "1000"}, {"B", "1", "1000"}}
+            << Boxes{{"K", "5", "5", "1000"}, {"L", "5", "5", "500"}} << "Insufficient container weight limit!";
+        // A weight that is not a number is named with its row, never taken for 0.
+        QTest::newRow("weight not a number")
+            << Loads{{"A", "1", "10"}, {"B", "1", "ten"}} << Boxes{{"K", "5", "5"}}
+            << "The weight of load B (row 2) is not a number of 0 or more.";
+        QTest::newRow("negative volume limit") << Loads{{"A", "1"}} << Boxes{{"K", "5", "5"}, {"L", "-1", "5"}}
+                                               << "The volume limit of container L (row 2) is negative.";
     }
     // A refused calculation shows its warning and changes nothing else.
     void refusals() {

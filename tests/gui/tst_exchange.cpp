@@ -234,6 +234,13 @@ private:
         if (command == 9) form->saveContainers();
         if (command == 10) form->saveResults();
     }
+    // Rows written in the tables' first columns, the rest (the weight) empty.
+    Rows padded(Rows rows, bool loads) {
+        const int columns = table(loads).columnCount();
+        for (QStringList& row : rows)
+            while (row.size() < columns) row << QString();
+        return rows;
+    }
     Rows rowsOf(bool loads, int count) {
         Rows rows;
         const GridModel& m = table(loads);
@@ -634,11 +641,18 @@ void TestExchange::openFixture_data() {
                                        << Rows{{QString::fromUtf8("Kiste; groß"), "100", "2,5", "50", "1"},
                                                {"Sag \"hallo\"", "1", "2", "3", "4"},
                                                {"zwei\nZeilen", "5", "6", "7", "8"}};
-    QTest::newRow("container fields")
-        << "containers-fields.csv" << comma << false
-        << Rows{{"Only name", "", ""}, {"C2", "7", ""}, {"C3", "8", "2"}, {"C4", "9", "3"}, {"", "", ""}};
-    QTest::newRow("load fields") << "loads-fields.csv" << comma << true
-                                 << Rows{{"L1", "1", "2", "3", "4"},
+    QTest::newRow("container fields") << "containers-fields.csv" << comma
+                                      << false
+                                      // The fourth field is the weight limit; fields past it are ignored.
+                                      << Rows{{"Only name", "", ""},
+                                              {"C2", "7", ""},
+                                              {"C3", "8", "2", "extra"},
+                                              {"C4", "9", "3"},
+                                              {"", "", ""}};
+    QTest::newRow("load fields") << "loads-fields.csv" << comma
+                                 << true
+                                 // The sixth field is the weight; fields past it are ignored.
+                                 << Rows{{"L1", "1", "2", "3", "4", "5"},
                                          {"L2", "1", "2", "3", ""},
                                          {"L3", "1", "2", "", ""},
                                          {"L4", "", "", "", ""}};
@@ -652,7 +666,7 @@ void TestExchange::openFixture() {
     SeparatorGuard guard(form->context().formatSettings, separator);
     QSignalSpy edits(&table(loads), &GridModel::cellEdited);
     open(loads, kData + file);
-    QCOMPARE(rowsOf(loads, int(expected.size())), expected);
+    QCOMPARE(rowsOf(loads, int(expected.size())), padded(expected, loads));
     QVERIFY(emptyFrom(loads, int(expected.size()) + 1));
     QVERIFY(io.messages.isEmpty());
     QVERIFY(totalIsCurrent(loads));
@@ -728,7 +742,7 @@ void TestExchange::openEmptyLine() {
     QFETCH(int, line);
     SeparatorGuard guard(form->context().formatSettings, QLatin1Char(','));
     open(true, kData + file);
-    QCOMPARE(rowsOf(true, int(expected.size())), expected);
+    QCOMPARE(rowsOf(true, int(expected.size())), padded(expected, true));
     QVERIFY(emptyFrom(true, int(expected.size()) + 1));  // the rest of the file is not read
     QCOMPARE(io.messages.size(), 1);
     QCOMPARE(io.messages[0].text,
@@ -767,7 +781,7 @@ void TestExchange::openUnreadable() {
     form->showTotalLoadVolume();
     const QString total = form->statusText(1);
     open(true, path);
-    QCOMPARE(rowsOf(true, 1), (Rows{{"old", "100", "100", "100", "1"}}));
+    QCOMPARE(rowsOf(true, 1), padded((Rows{{"old", "100", "100", "100", "1"}}), true));
     QVERIFY(emptyFrom(true, 2));
     QCOMPARE(form->statusText(1), total);
     QCOMPARE(io.messages.size(), 1);
@@ -958,7 +972,8 @@ void TestExchange::roundTrip() {
     QStringList gaps(columns);
     gaps[1] = QStringLiteral("1");
     rows << gaps;
-    rows << QStringList{QString(), QStringLiteral("\""), QString(), QString(), QString()}.mid(0, columns);
+    rows << QStringList{QString(), QStringLiteral("\""), QString(), QString(), QString(), QString()}.mid(
+        0, columns);
     fill(loads, rows);
 
     const QString path = dir.filePath("roundtrip.csv");
@@ -1206,7 +1221,7 @@ void TestExchange::pasteVolumeKeepsPastedValue() {
     QGuiApplication::clipboard()->setText(QStringLiteral("7.5"));
     selectRange(true, 1, tables::kVolume, 1, tables::kVolume);
     form->pasteLoadCell();
-    QCOMPARE(rowsOf(true, 1), (Rows{{"a", "100", "100", "100", "7.5"}}));
+    QCOMPARE(rowsOf(true, 1), padded((Rows{{"a", "100", "100", "100", "7.5"}}), true));
     QCOMPARE(form->loadVolume(1), 7.5);
     QCOMPARE(form->statusText(1), totalText("Total Load Volume: %s", QStringLiteral("7.5")));
 }
@@ -1230,7 +1245,8 @@ void TestExchange::pasteContainerRefreshesTotal() {
     QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
     selectRange(false, 1, tables::kVolumeLimit, 1, tables::kVolumeLimit);
     form->pasteContainerCell();
-    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(tables::kVolumeLimit, 1), QStringLiteral("12.5"));
+    QCOMPARE(part<GridModel>(*form, "containersModel")->cell(tables::kVolumeLimit, 1),
+             QStringLiteral("12.5"));
     QCOMPARE(form->statusText(2), totalText("Total Container Volume: %s", QStringLiteral("12.5")));
 }
 
@@ -1250,8 +1266,10 @@ void TestExchange::keysDoWhatTheMenuDoes() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QTableView* g = grid(loads);
-    QAction* copy = loads ? part<QAction>(*form, "copyLoadAction") : part<QAction>(*form, "copyContainerAction");
-    QAction* paste = loads ? part<QAction>(*form, "pasteLoadAction") : part<QAction>(*form, "pasteContainerAction");
+    QAction* copy =
+        loads ? part<QAction>(*form, "copyLoadAction") : part<QAction>(*form, "copyContainerAction");
+    QAction* paste =
+        loads ? part<QAction>(*form, "pasteLoadAction") : part<QAction>(*form, "pasteContainerAction");
     fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
     g->setFocus();
     selectRange(loads, 1, 1, 2, 2);
@@ -1273,7 +1291,7 @@ void TestExchange::keysDoWhatTheMenuDoes() {
     QVERIFY(!editor || !editor->isVisible());  // no editor opened
     fill(loads, {{"a", "1", "2"}, {"b", "3", "4"}});
     paste->trigger();
-    QCOMPARE(rowsOf(loads, 2), byKeys);
+    QCOMPARE(rowsOf(loads, 2), padded(byKeys, loads));
 }
 
 void TestExchange::dialogFilters_data() {

@@ -315,7 +315,8 @@ private slots:
             part<GridModel>(form, "loadsModel")->setCell(tables::kVolume, r + 1, loads[r][1]);
         }
         for (int r = 0; r < boxes.size(); ++r)
-            for (int c = 0; c < 3; ++c) part<GridModel>(form, "containersModel")->setCell(c, r + 1, boxes[r][c]);
+            for (int c = 0; c < 3; ++c)
+                part<GridModel>(form, "containersModel")->setCell(c, r + 1, boxes[r][c]);
         part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(io.messages.isEmpty());
@@ -328,10 +329,12 @@ private slots:
             QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 3);
             for (int r = 0; r < 3; ++r) {
                 const QString name = part<ResultsModel>(form, "resultsModel")->index(r, 0).data().toString();
-                QCOMPARE(part<ResultsModel>(form, "resultsModel")->index(r, 1).data(Qt::ToolTipRole).toString(),
-                         tips.value(name));
-                QCOMPARE(part<ResultsModel>(form, "resultsModel")->index(r, 3).data(FillFractionRole).toDouble(),
-                         shares.value(name));
+                QCOMPARE(
+                    part<ResultsModel>(form, "resultsModel")->index(r, 1).data(Qt::ToolTipRole).toString(),
+                    tips.value(name));
+                QCOMPARE(
+                    part<ResultsModel>(form, "resultsModel")->index(r, 3).data(FillFractionRole).toDouble(),
+                    shares.value(name));
             }
         }
         // Edits after the listing change nothing: the figures are those listed.
@@ -415,7 +418,7 @@ private slots:
         auto* view = part<QTreeView>(form, "resultsList");
         const QHeaderView* header = view->header();
         const int width = view->viewport()->width();
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < kResultColumns; ++c) {
             QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString::number(c)));
             QVERIFY2(header->sectionViewportPosition(c) >= 0, qPrintable(QString::number(c)));
         }
@@ -425,7 +428,13 @@ private slots:
                                 .arg(header->sectionSize(3))
                                 .arg(width)));
         // The last column takes the rest of the width.
-        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) >= width - 1);
+        const int last = kResultColumns - 1;
+        QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) >= width - 1);
+        QString hints;
+        for (int c = 0; c < kResultColumns; ++c)
+            hints += QStringLiteral(" %1").arg(header->sectionSizeHint(c));
+        QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= width,
+                 qPrintable(QStringLiteral("width %1, hints%2").arg(width).arg(hints)));
 
         // Where each bar ends, read off the painted rows: the bar is the
         // highlight blended over the base colour.

@@ -81,11 +81,14 @@ private slots:
         QCOMPARE(part<QToolButton>(form, "clearLoadsButton")->size(), QSize(24, 24));
         QCOMPARE(part<QLabel>(form, "loadsPicture")->size(), QSize(64, 64));
         QCOMPARE(statusPanel(form, 0)->sizeHint().width(), textfit::scaledWidth(250, form.font()));
-        // The results' first three columns keep their widths; the last takes
+        // The results' first four columns keep their widths; the last takes
         // the rest of the list, so that no column is cut at the right edge.
         const auto* list = part<QTreeView>(form, "resultsList");
-        for (int c = 0; c < 3; ++c) QCOMPARE(list->columnWidth(c), textfit::scaledWidth(120, form.font()));
-        QCOMPARE(list->header()->sectionPosition(3) + list->columnWidth(3), list->viewport()->width());
+        const int design[] = {100, 100, 85, 125};
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(list->columnWidth(c), std::max(textfit::scaledWidth(design[c], form.font()),
+                                                    list->header()->sectionSizeHint(c)));
+        QCOMPARE(list->header()->sectionPosition(4) + list->columnWidth(4), list->viewport()->width());
         QCOMPARE(part<QMenu>(form, "loadsMenu")->actions().size(), 2);
         QVERIFY(!part<QPushButton>(form, "saveResultsButton")->icon().isNull());
     }
@@ -136,8 +139,10 @@ private slots:
 
         // The sample's names in the load and container tables.
         const int cellPadding =
-            2 * (part<QTableView>(form, "loadsTable")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-        for (QTableView* t : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
+            2 *
+            (part<QTableView>(form, "loadsTable")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (QTableView* t :
+             {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             for (int r = 0; r < 18; ++r) {
                 const QString name = t->model()->index(r, 0).data().toString();
                 QVERIFY2(t->fontMetrics().horizontalAdvance(name) + cellPadding <= t->columnWidth(0),
@@ -169,7 +174,8 @@ private slots:
         StartedForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        for (QTableView* t : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
+        for (QTableView* t :
+             {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
             QHeaderView* h = t->horizontalHeader();
             for (int i = 0; i < h->count(); ++i) {
                 t->selectionModel()->clear();

@@ -158,6 +158,9 @@ private slots:
         QTest::newRow("load limit 2 for 3 loads") << "three-loads.csv"
                                                   << "container-3-2.csv"
                                                   << "Insufficient load limit!";
+        QTest::newRow("weight 2000 against 1500") << "loads-weights.csv"
+                                                  << "containers-weight-short.csv"
+                                                  << "Insufficient container weight limit!";
     }
     // A refusal: its message on standard error, status 1, no results file.
     void checksRefuse() {
@@ -223,6 +226,24 @@ private slots:
         QTest::newRow("separators of another locale")
             << QStringList{semicolons, boxes}
             << semicolons + ":2: the volume of load B;2;3;4;2 is not a number";
+        // Weights are new data: never taken for 0. Nor is a negative volume limit.
+        const QString heavy = loadsWith("heavy.csv", "B,,,,1,heavy");
+        QTest::newRow("weight not a number")
+            << QStringList{heavy, boxes}
+            << heavy + ":2: the weight of load B is not a number of 0 or more: 'heavy'";
+        const auto boxesWith = [this](const char* name, const QByteArray& second) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write("X,5,5\n" + second + "\n");
+            return path;
+        };
+        const QString lighter = boxesWith("lighter.csv", "Y,5,5,-1"),
+                      below = boxesWith("below.csv", "Y,-1,5");
+        QTest::newRow("weight limit -1")
+            << QStringList{loads, lighter}
+            << lighter + ":2: the weight limit of container Y is not a number of 0 or more: '-1'";
+        QTest::newRow("volume limit -1")
+            << QStringList{loads, below} << below + ":2: the volume limit of container Y is negative: '-1'";
         QTest::newRow("output not writable")
             << QStringList{loads, boxes, "-o", dir.filePath("no/such/folder/out.csv")}
             << "could not be saved";
@@ -437,6 +458,33 @@ private slots:
         placed.sort();
         listed.sort();
         QCOMPARE(placed, listed);
+    }
+
+    // Weights in the JSON document: each load's weight, each container's
+    // weight limit (null for none) and loaded weight, all within the limit;
+    // only weight decides which loads go together here.
+    void weightsInTheJson() {
+        const Run r =
+            plan({fixture("loads-weights.csv"), fixture("containers-weights.csv"), "--format", "json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray containers = QJsonDocument::fromJson(r.out).object().value("containers").toArray();
+        QCOMPARE(containers.size(), 2);
+        for (const QJsonValue& value : containers) {
+            const QJsonObject box = value.toObject();
+            QCOMPARE(box.value("weight_limit").toDouble(), 1000.0);
+            double sum = 0;
+            for (const QJsonValue& load : box.value("loads").toArray())
+                sum += load.toObject().value("weight").toDouble();
+            QCOMPARE(box.value("loaded_weight").toDouble(), sum);
+            QCOMPARE(sum, 1000.0);
+        }
+        const Run plain =
+            plan({fixture("three-loads.csv"), fixture("container-3-3.csv"), "--format", "json"});
+        QCOMPARE(plain.exitCode, 0);
+        const QJsonObject first =
+            QJsonDocument::fromJson(plain.out).object().value("containers").toArray().first().toObject();
+        QVERIFY(first.value("weight_limit").isNull());
+        QCOMPARE(first.value("loaded_weight").toDouble(-1), 0.0);
     }
 
     // out of its Save Results as the very same bytes: header, separators,

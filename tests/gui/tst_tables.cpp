@@ -130,6 +130,35 @@ private slots:
         QCOMPARE(editor->text(), QStringLiteral("200"));
     }
 
+    // The weight totals join the volume totals once a table has a weight;
+    // one container without a limit makes the total limit "no limit".
+    void weightTotals() {
+        StartedForm form;
+        GridModel& s1 = *part<GridModel>(form, "loadsModel");
+        GridModel& s2 = *part<GridModel>(form, "containersModel");
+        s1.setCell(tables::kLoadName, 1, "A");
+        s1.setCell(tables::kVolume, 1, "2");
+        s2.setCell(tables::kContainerName, 1, "K");
+        s2.setCell(tables::kVolumeLimit, 1, "5");
+        form.showTotalLoadVolume();
+        form.showTotalContainerVolume();
+        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 2"));
+        QCOMPARE(form.statusText(2), QStringLiteral("Total Container Volume: 5"));
+        s1.setCell(tables::kLoadName, 2, "B");
+        s1.setCell(tables::kWeight, 1, "750");
+        s1.setCell(tables::kWeight, 2, "0.5");
+        s2.setCell(tables::kWeightLimit, 1, "28000");
+        form.showTotalLoadVolume();
+        form.showTotalContainerVolume();
+        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 2 \u00B7 Total Load Weight: 750.5 kg"));
+        QCOMPARE(form.statusText(2),
+                 QStringLiteral("Total Container Volume: 5 \u00B7 Total Weight Limit: 28000 kg"));
+        s2.setCell(tables::kContainerName, 2, "L");
+        form.showTotalContainerVolume();
+        QCOMPARE(form.statusText(2),
+                 QStringLiteral("Total Container Volume: 5 \u00B7 Total Weight Limit: no limit"));
+    }
+
     void textTypedIntoVolumeIsReplaced() {
         StartedForm form;
         form.show();

@@ -85,6 +85,22 @@ private slots:
         part<QPushButton>(form, "calculateButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         QVERIFY(form.grab().save(dir + "/main-sample-" + code + ".png"));
+        // The sample with weights: the Weight columns, the weight totals,
+        // both fills in the bar column.
+        const int loads = int(form.loadCount()), boxes = int(form.containerCount());
+        for (int r = 1; r <= loads; ++r)
+            part<GridModel>(form, "loadsModel")->setCell(tables::kWeight, r, QString::number(150 + 37 * r));
+        for (int r = 1; r <= boxes; ++r)
+            part<GridModel>(form, "containersModel")
+                ->setCell(tables::kWeightLimit, r, r == boxes ? "" : "2500");
+        form.showTotalLoadVolume();
+        form.showTotalContainerVolume();
+        part<QPushButton>(form, "calculateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
+        QVERIFY(form.grab().save(dir + "/main-weights-" + code + ".png"));
+        for (int r = 1; r <= loads; ++r) part<GridModel>(form, "loadsModel")->setCell(tables::kWeight, r, "");
+        for (int r = 1; r <= boxes; ++r)
+            part<GridModel>(form, "containersModel")->setCell(tables::kWeightLimit, r, "");
         // Fewest Containers on: the sample, and a table whose count stays
         // above the bound (the longer status).
         part<QAction>(form, "fewestContainersAction")->setChecked(true);

@@ -24,7 +24,7 @@ inline QStringList resultColumn(const MainWindow& form, int c) {
 }
 
 // Writes the rows into the window's tables from row 1, as typing would
-// leave them (loads: names and volumes only).
+// leave them (loads: names, volumes and weights only).
 inline void fill(MainWindow& form, const Loads& loads, const Boxes& boxes) {
     auto* s1 = part<GridModel>(form, "loadsModel");
     auto* s2 = part<GridModel>(form, "containersModel");
@@ -32,6 +32,7 @@ inline void fill(MainWindow& form, const Loads& loads, const Boxes& boxes) {
     for (const Load& l : loads) {
         s1->setCell(tables::kLoadName, r, l.name);
         s1->setCell(tables::kVolume, r, l.volume);
+        if (!l.weight.isEmpty()) s1->setCell(tables::kWeight, r, l.weight);
         ++r;
     }
     r = 1;
@@ -39,6 +40,7 @@ inline void fill(MainWindow& form, const Loads& loads, const Boxes& boxes) {
         s2->setCell(tables::kContainerName, r, b.name);
         s2->setCell(tables::kVolumeLimit, r, b.limit);
         s2->setCell(tables::kLoadLimit, r, b.count);
+        if (!b.weightLimit.isEmpty()) s2->setCell(tables::kWeightLimit, r, b.weightLimit);
         ++r;
     }
 }

@@ -18,6 +18,7 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
         for (LoadedContainer& k : containers_) {
             for (std::int32_t s = 0; s < k.loadCount; ++s) k.loads[s] = PlacedLoad{};
             k.loadedVolume = 0;
+            k.loadedWeight = 0;
             k.loadCount = 0;
         }
         return;
@@ -31,6 +32,7 @@ void SearchKernel::setUp(std::int32_t L, std::int32_t C) {
         k.volumeLimit = plat::strToFloat(s2.at(tables::kVolumeLimit, n), fs_);
         k.loadLimit = plat::strToInt(s2.at(tables::kLoadLimit, n));
         if (k.loadLimit < 0) throw plat::RangeError();
+        k.weightLimit = tables::containerWeightLimit(s2, n, fs_);
         k.loads.resize(std::min(k.loadLimit, std::max(L, 0)));
     }
     limitsVersion_ = src_.version();
@@ -42,7 +44,11 @@ double SearchKernel::loadVolume(std::int32_t b) {
     if (volumesVersion_ != src_.version()) {
         const GridCells& s1 = src_.loads();
         volumes_.assign(GridCells::kDataRows + 1, 0.0);
-        for (int r = 1; r <= GridCells::kDataRows; ++r) volumes_[size_t(r)] = tables::loadVolume(s1, r, fs_);
+        weights_.assign(GridCells::kDataRows + 1, 0.0);
+        for (int r = 1; r <= GridCells::kDataRows; ++r) {
+            volumes_[size_t(r)] = tables::loadVolume(s1, r, fs_);
+            weights_[size_t(r)] = tables::loadWeight(s1, r, fs_);
+        }
         volumesVersion_ = src_.version();
     }
     return (b >= 1 && b <= GridCells::kDataRows) ? volumes_[size_t(b)] : 0.0;
@@ -65,11 +71,15 @@ bool SearchKernel::attempt(std::int32_t L, std::int32_t C) {
         if (k > DrawBudget) break;
 
         const double v = loadVolume(b);
+        const double w = weights_[size_t(b)];
         LoadedContainer& box = containers_[c - 1];
-        if (box.volumeLimit >= box.loadedVolume + v) {
+        // A container without a weight limit takes any weight.
+        const bool weightFits = box.weightLimit == INFINITY || box.weightLimit >= box.loadedWeight + w;
+        if (box.volumeLimit >= box.loadedVolume + v && weightFits) {
             ++box.loadCount;
             box.loadedVolume = v + box.loadedVolume;
-            box.loads[box.loadCount - 1] = PlacedLoad{src_.loads().at(tables::kLoadName, b), v};
+            box.loadedWeight = w + box.loadedWeight;
+            box.loads[box.loadCount - 1] = PlacedLoad{src_.loads().at(tables::kLoadName, b), v, w};
             placed_[size_t(b)] = 1;
             order_.push_back(b);
         }

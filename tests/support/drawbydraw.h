@@ -62,6 +62,7 @@ private:
     std::vector<std::int32_t> order_;
     std::vector<char> placed_;
     std::vector<double> volumes_;  // parsed load volumes of the current copy
+    std::vector<double> weights_;  // and weights
     quint64 volumesVersion_ = 0;
     // Copy version and (L, C) the container limits were last read for.
     quint64 limitsVersion_ = 0;

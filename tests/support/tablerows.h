@@ -8,10 +8,10 @@
 #include "core/tables/tables.h"
 
 struct Load {
-    QString name, volume;
+    QString name, volume, weight = {};
 };
 struct Box {
-    QString name, limit, count;  // volume limit, load limit
+    QString name, limit, count, weightLimit = {};  // volume limit, load limit, weight limit
 };
 using Loads = QList<Load>;
 using Boxes = QList<Box>;
@@ -25,6 +25,7 @@ inline GridCells loadCells(const Loads& loads) {
     for (const Load& l : loads) {
         g.ref(tables::kLoadName, r) = l.name;
         g.ref(tables::kVolume, r) = l.volume;
+        g.ref(tables::kWeight, r) = l.weight;
         ++r;
     }
     return g;
@@ -38,6 +39,7 @@ inline GridCells boxCells(const Boxes& boxes) {
         g.ref(tables::kContainerName, r) = b.name;
         g.ref(tables::kVolumeLimit, r) = b.limit;
         g.ref(tables::kLoadLimit, r) = b.count;
+        g.ref(tables::kWeightLimit, r) = b.weightLimit;
         ++r;
     }
     return g;
