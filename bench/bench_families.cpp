@@ -36,8 +36,8 @@
 // sw: no binding load limit). The search starts from a plan that uses every
 // container, as a calculation's first assignment spreads the loads. For
 // every size: the count found, the bound, how many seeds ended proven, the
-// time, each as median and worst over the seeds; every plan is checked in
-// the program's own arithmetic.
+// time, and the gap between count and bound, as median and worst over the
+// seeds; every plan is checked in the program's own arithmetic.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -156,11 +156,15 @@ struct Row {
     int proven = 0, runs = 0, unchecked = 0;
 };
 
+// Count and bound as medians over the seeds; the gap (count - bound) of each
+// seed as median and worst.
 void printRow(const char* name, const Row& r) {
-    std::printf("%-24s %5.0f %5.0f  %5.0f %5.0f   %d/%d   %8.1f %8.1f%s\n", name, median(r.count),
-                *std::max_element(r.count.begin(), r.count.end()), median(r.bound),
-                *std::min_element(r.bound.begin(), r.bound.end()), r.proven, r.runs, median(r.ms),
-                *std::max_element(r.ms.begin(), r.ms.end()), r.unchecked ? "   PLAN NOT CHECKED" : "");
+    std::vector<double> gap;
+    for (size_t i = 0; i < r.count.size(); ++i) gap.push_back(r.count[i] - r.bound[i]);
+    std::printf("%-24s %5.0f %5.0f  %3.0f %3.0f   %d/%d   %8.1f %8.1f%s\n", name, median(r.count),
+                median(r.bound), median(gap), *std::max_element(gap.begin(), gap.end()), r.proven, r.runs,
+                median(r.ms), *std::max_element(r.ms.begin(), r.ms.end()),
+                r.unchecked ? "   PLAN NOT CHECKED" : "");
 }
 
 void fewest(const Table& t, std::uint64_t seed, Row& row) {
@@ -185,9 +189,8 @@ void fewest(const Table& t, std::uint64_t seed, Row& row) {
 }
 
 void header(const char* family) {
-    std::printf("\n%-24s %-11s  %-11s  %-6s %-17s\n", family, "count", "bound", "proven", "ms");
-    std::printf("%-24s %5s %5s  %5s %5s   %6s %8s %8s\n", "", "med", "worst", "med", "worst", "", "med",
-                "worst");
+    std::printf("\n%-24s %5s %5s  %-7s   %-6s %-17s\n", family, "count", "bound", "gap", "proven", "ms");
+    std::printf("%-24s %5s %5s  %3s %3s   %6s %8s %8s\n", "", "med", "med", "med", "max", "", "med", "worst");
 }
 
 bool wanted(const char* family, const char* only) {
