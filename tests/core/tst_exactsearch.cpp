@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "core/engine/countfill.h"
 #include "core/engine/exactreasons.h"
 #include "core/engine/exactsearch.h"
 #include "core/engine/fitfinder.h"
@@ -359,6 +360,34 @@ private slots:
             const FinderResult r = findAssignment(volumes, containers, options);
             if (expect >= 0) QCOMPARE(r.found, expect == 1);
             if (r.found) QVERIFY(placesLikeTheProgram(volumes, containers, r.placingOrder));
+        }
+    }
+
+    // Containers that must each take exactly their load limit with no volume
+    // to spare (whole numbers): the fill finds a plan the program's own
+    // arithmetic accepts; one unit of spare anywhere, and it leaves the table
+    // to the finder.
+    void exactCountTablesAreFilled() {
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            std::mt19937_64 random(seed);
+            Volumes volumes;
+            Containers containers;
+            for (int c = 0; c < 40; ++c) {
+                const int count = 1 + int(random() % 5);
+                double sum = 0;
+                for (int j = 0; j < count; ++j) {
+                    volumes.push_back(double(1 + random() % 1000));
+                    sum += volumes.back();
+                }
+                containers.push_back({sum, count});
+            }
+            std::shuffle(volumes.begin(), volumes.end(), random);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const std::optional<PlacingOrder> order = fillExactCounts(volumes, containers, seed, until, {});
+            QVERIFY(order);
+            QVERIFY(placesLikeTheProgram(volumes, containers, *order));
+            containers.front().volumeLimit += 1;
+            QVERIFY(!fillExactCounts(volumes, containers, seed, until, {}));
         }
     }
 
