@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/engine/binbounds.h"
+
 namespace {
 
 // The count-and-volume bound. Each container c must take at least
@@ -74,12 +76,13 @@ bool countAndVolumeProof(const std::vector<double>& ascending, const ExactLimits
 
 }  // namespace
 
-ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers) {
-    return exactLimits(volumes, Weights{}, containers);
+ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                        const SubsetSums* sums) {
+    return exactLimits(volumes, Weights{}, containers, sums);
 }
 
 ExactLimits exactLimits(const std::vector<double>& volumes, const Weights& weights,
-                        const std::vector<ExactContainer>& containers) {
+                        const std::vector<ExactContainer>& containers, const SubsetSums* sums) {
     ExactLimits p;
     const std::int32_t n = std::int32_t(volumes.size());
     long double absSum = 0;
@@ -140,6 +143,23 @@ ExactLimits exactLimits(const std::vector<double>& volumes, const Weights& weigh
                                                          static_cast<long double>(w)) -
                                         (lighter.begin() + 1));
             p.tightLimit[c] = k;
+        }
+    }
+    std::optional<SubsetSums> own;
+    if (!sums && !p.negative) {
+        std::vector<double> volumeLimits;
+        for (const ExactContainer& c : containers) volumeLimits.push_back(c.volumeLimit);
+        own.emplace(volumes, volumeLimits, p.tightLimit);
+        sums = &*own;
+    }
+    p.held = p.widened;
+    for (size_t c = 0; c < containers.size(); ++c) {
+        const double limit = containers[c].volumeLimit;
+        const double most = sums && !p.negative ? sums->room(limit, p.tightLimit[c]) : limit;
+        p.reached.push_back(most);
+        if (most < limit) {
+            const double w = most + kRelativeWidening * std::fabs(most) + kSumWidening * double(absSum);
+            p.held[c] = std::min(p.held[c], w);
         }
     }
     return p;
@@ -221,6 +241,24 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
         r.limit = shownRoom;
         return r;
     }
+    // The same with the sums the loads reach: exact sums of exact volumes
+    // (SubsetSums), so compared without widening.
+    long double reached = 0;
+    double shownReached = 0;
+    bool reduced = false;
+    for (size_t c = 0; c < m && !p.negative; ++c) {
+        if (p.tightLimit[c] == 0 || p.widened[c] <= 0) continue;
+        const double most = std::max(0.0, p.reached[c]);
+        reduced = reduced || most < containers[c].volumeLimit;
+        reached += most;
+        shownReached += most;
+    }
+    if (reduced && total > reached) {
+        r.kind = ExactReasonKind::TooLittleRoom;
+        r.volume = shownTotal;
+        r.limit = shownReached;
+        return r;
+    }
     if (p.weighed()) {
         // Containers without a weight limit carry any weight.
         long double weight = 0, weightRoom = 0;
@@ -244,7 +282,7 @@ std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
     if (!p.negative) {
         std::vector<double> ascending(volumes);
         std::sort(ascending.begin(), ascending.end());
-        if (countAndVolumeProof(ascending, p, p.widened)) {
+        if (countAndVolumeProof(ascending, p, p.held)) {
             r.kind = ExactReasonKind::NoAssignment;
             r.weighed = p.weighed();
             return r;

@@ -5,6 +5,8 @@
 
 #include "core/engine/placement.h"
 
+class SubsetSums;
+
 // Bounds that show without a search that no assignment exists. They cost
 // O(n log n + m log n) for the simple ones and O(m · distinct volumes · log n)
 // for the count-and-volume one, microseconds on everyday tables, so every
@@ -26,6 +28,11 @@ enum class ExactReasonKind {
     // The total load volume `volume` exceeds the total volume limit `limit` of
     // the containers that can take a load.
     TooMuchVolume,
+    // The total load volume `volume` exceeds `limit`, the most the containers
+    // that can take a load hold together: each holds no more than the largest
+    // sum of its loads that stays within both its limits (SubsetSums), and
+    // those sums add up to less than their volume limits.
+    TooLittleRoom,
     // Shown by the solver or by count and volume together, with no simpler reason.
     NoAssignment,
     // Load `load` of weight `weight` is heavier than the weight limit of every
@@ -56,6 +63,12 @@ struct ExactLimits {
     std::vector<std::int32_t> tightLimit;  // load limit tightened by volume (its smallest loads that fit)
                                            // and by weight (its lightest loads that fit)
     bool negative = false;                 // some load has a negative volume
+    // The most volume a container holds: its widened limit or, where the
+    // subset sums of the loads (SubsetSums) reach less, that sum widened alike.
+    std::vector<double> held;
+    // The largest sum of loads within both limits where the subset sums are
+    // exact and below the volume limit, per container; the volume limit elsewhere.
+    std::vector<double> reached;
     // With weights (see Weights): the loads' weights and the widened weight
     // limit per container (infinity: none). Empty without.
     Weights weights;
@@ -79,15 +92,18 @@ inline constexpr double kRelativeWidening = 1e-6;
 // volumes, covers that for any table size the window can hold.
 inline constexpr double kSumWidening = 1e-9;
 
-ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers);
+ExactLimits exactLimits(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers,
+                        const SubsetSums* sums = nullptr);
+// sums: the loads' subset sums, tabulated for these volumes; made here when none is given.
 ExactLimits exactLimits(const std::vector<double>& volumes, const Weights& weights,
-                        const std::vector<ExactContainer>& containers);
+                        const std::vector<ExactContainer>& containers, const SubsetSums* sums = nullptr);
 
 // The first bound that shows that no assignment exists, in this order: a load
 // too large for every container, a load too heavy for every container, a load
 // that fits no container by volume and weight at once (NoAssignment), too
-// many loads for the tightened load limits, too much volume, too much weight,
-// then count and volume, and count and weight, together (NoAssignment). The
+// many loads for the tightened load limits, too much volume, too little room
+// within the sums the loads reach, too much weight, then count and volume,
+// and count and weight, together (NoAssignment). The
 // weights are those of the limits. Volumes and volume limits must be finite.
 std::optional<ExactReason> exactBoundsProof(const std::vector<double>& volumes,
                                             const std::vector<ExactContainer>& containers,

@@ -99,8 +99,9 @@ void buildModel(Model& model, const std::vector<double>& volumes, const SolverTa
     }
     for (std::int32_t c = 0; c < p.m; ++c) {
         // Each volume row scaled to its own limit keeps the widening well above
-        // the solver's absolute tolerances.
-        const double w = p.widened[size_t(c)];
+        // the solver's absolute tolerances. The limit is what the container
+        // can hold (the sums its loads reach, where less than its limit).
+        const double w = p.held[size_t(c)];
         const double scale = w > 0 ? 1 / w : 1 / maxAbs;
         for (std::int32_t i = 0; i < p.n; ++i)
             if (columnOf[size_t(i)][size_t(c)] >= 0 && volumes[size_t(i)] != 0) {

@@ -16,6 +16,11 @@ QString exactReasonFormat(ExactReasonKind kind, bool weighed) {
             return QStringLiteral(
                 "The total volume of the loads (%s) is larger than the total volume limit "
                 "of the containers that can take a load (%s).");
+        case ExactReasonKind::TooLittleRoom:
+            return QStringLiteral(
+                "The total volume of the loads (%s) is larger than the most the containers can hold "
+                "together (%s): no set of loads within a container's load limit comes closer to its "
+                "volume limit.");
         case ExactReasonKind::LoadTooHeavy:
             return QStringLiteral(
                 "The load %s (weight %s) is heavier than the weight limit of every container "
@@ -48,6 +53,7 @@ QString exactReasonText(const ExactReason& reason, const QString& loadName, cons
             text = plat::formatS(text, QString::number(reason.loads));
             break;
         case ExactReasonKind::TooMuchVolume:
+        case ExactReasonKind::TooLittleRoom:
             text = plat::formatS(text, plat::floatToStr(reason.volume, fs));
             text = plat::formatS(text, plat::floatToStr(reason.limit, fs));
             break;

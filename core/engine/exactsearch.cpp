@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 
+#include "core/engine/countfill.h"
 #include "core/engine/exactchild.h"
 #include "core/engine/exactmodel.h"
 #include "core/engine/fitfinder.h"
@@ -15,6 +16,9 @@ namespace {
 using Order = PlacingOrder;
 using Clock = std::chrono::steady_clock;
 
+// The fill of exact-count tables before the finder starts (bench_families:
+// 120 x 40 in under 10 ms, 300 x 100 mostly in under a second).
+constexpr std::chrono::milliseconds kExactCountTime{1000};
 // Rounds of "this container's set does not fit in the program's arithmetic,
 // try another" before giving up on an assignment the solver found.
 constexpr int kRepairRounds = 5;
@@ -228,6 +232,14 @@ ExactResult exactSearch(const std::vector<double>& volumes, const Weights& given
             options.constructive ? constructive(volumes, weights, containers, limits, cancel) : std::nullopt;
         order && verifyPlacement(volumes, weights, containers, *order))
         return finish(foundResult(std::move(*order), ExactStage::Constructive, volumes.size()));
+    if (cancel.stop_requested()) return finish(ExactResult{});
+    // Tables whose every container must be exactly full with exactly its
+    // count (countfill.h); weights there are left to the finder.
+    if (options.constructive && weights.empty())
+        if (std::optional<Order> order =
+                fillExactCounts(volumes, containers, options.seed, Clock::now() + kExactCountTime, stop.stop);
+            order && verifyPlacement(volumes, containers, *order))
+            return finish(foundResult(std::move(*order), ExactStage::Constructive, volumes.size()));
     if (cancel.stop_requested()) return finish(ExactResult{});
 
     Answer answer(halt);

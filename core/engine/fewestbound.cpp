@@ -27,12 +27,29 @@ std::int32_t fewestToReach(std::vector<T> values, S need) {
 
 }  // namespace
 
+namespace {
+
+std::vector<double> volumeLimitsOf(const std::vector<ExactContainer>& containers) {
+    std::vector<double> limits;
+    for (const ExactContainer& c : containers) limits.push_back(c.volumeLimit);
+    return limits;
+}
+
+std::vector<std::int32_t> loadLimitsOf(const std::vector<ExactContainer>& containers) {
+    std::vector<std::int32_t> limits;
+    for (const ExactContainer& c : containers) limits.push_back(std::max<std::int32_t>(0, c.loadLimit));
+    return limits;
+}
+
+}  // namespace
+
 FewestUsable::FewestUsable(const std::vector<double>& volumes, const std::vector<ExactContainer>& containers)
     : FewestUsable(volumes, Weights{}, containers) {}
 
 FewestUsable::FewestUsable(const std::vector<double>& volumes, const Weights& weights,
                            const std::vector<ExactContainer>& containers)
-    : limits(exactLimits(volumes, weightsThatMatter(weights, containers), containers)) {
+    : sums(volumes, volumeLimitsOf(containers), loadLimitsOf(containers)),
+      limits(exactLimits(volumes, weightsThatMatter(weights, containers), containers, &sums)) {
     for (size_t c = 0; c < containers.size(); ++c)
         if (limits.tightLimit[c] > 0) index.push_back(std::int32_t(c));
     for (double v : volumes) {
@@ -43,7 +60,7 @@ FewestUsable::FewestUsable(const std::vector<double>& volumes, const Weights& we
     std::sort(descending.begin(), descending.end(), std::greater<double>());
     std::vector<long double> prefix(descending.size() + 1, 0);
     for (size_t i = 0; i < descending.size(); ++i) prefix[i + 1] = prefix[i] + descending[i];
-    room = limits.widened;
+    room = limits.held;
     if (!limits.negative)
         for (size_t c = 0; c < containers.size(); ++c) {
             // A hair above the exact sum, which the program's rounded
@@ -122,6 +139,21 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
         bound = std::max(bound, fewestToReach(roomWeight, u.totalWeight));
     }
 
+    // L2 of Martello and Toth over a fleet of containers each as large as
+    // the largest, by what it holds and by the loads it takes: a relaxation
+    // of any fleet, exact for a fleet of one kind.
+    {
+        double capacity = 0;
+        std::int32_t most = 0;
+        for (std::int32_t c : u.index) {
+            capacity = std::max(capacity, u.room[size_t(c)]);
+            most = std::max(most, u.limits.tightLimit[size_t(c)]);
+        }
+        std::vector<double> ascending(volumes);
+        std::sort(ascending.begin(), ascending.end());
+        bound = std::max(bound, martelloTothBound(ascending, capacity, most));
+    }
+
     // Any t of the containers hold no more than t containers that each have
     // the j-th largest volume limit and the largest load limit, or the
     // largest volume limit and the j-th largest load limit: where the exact
@@ -147,9 +179,11 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
             byCount.push_back({raw[0], loadLimits[size_t(j)]});
             byWeight.push_back({raw[0], loadLimits[0], weightLimits[size_t(j)]});
         }
-        return exactBoundsProof(volumes, byVolume).has_value() ||
-               exactBoundsProof(volumes, byCount).has_value() ||
-               (u.limits.weighed() && exactBoundsProof(volumes, u.limits.weights, byWeight).has_value());
+        return exactBoundsProof(volumes, byVolume, exactLimits(volumes, byVolume, &u.sums)).has_value() ||
+               exactBoundsProof(volumes, byCount, exactLimits(volumes, byCount, &u.sums)).has_value() ||
+               (u.limits.weighed() &&
+                exactBoundsProof(volumes, byWeight, exactLimits(volumes, u.limits.weights, byWeight, &u.sums))
+                    .has_value());
     };
     if (bound <= k && fleetsProve(bound)) {
         std::int32_t lo = bound + 1, hi = k;  // a proof at lo - 1; none at k (the whole table has none)

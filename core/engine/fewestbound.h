@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "core/engine/attempt.h"
+#include "core/engine/binbounds.h"
 #include "core/engine/exactbounds.h"
 #include "core/engine/placement.h"
 
 // Fewest containers: an assignment of every load within every limit that
 // uses as few containers as possible (a container is used when it holds at
-// least one load), and among those the one whose used containers have the
-// smaller total volume limit; beside it a lower bound on the count, so the
-// user learns when the count is the fewest possible.
+// least one load); beside it a lower bound on the count, so the user learns
+// when the count is the fewest possible. The count is what is proven: of two
+// assignments the search finds with the same count it keeps the one whose
+// used containers have the smaller total volume limit, and it tries the
+// cheapest sets of containers first, but once the count meets the bound it
+// ends without looking for a cheaper set of that count (proving one the
+// cheapest would cost a search of every set).
 
 // English user-interface texts (passed through Translate where shown).
 inline constexpr const char* FewestContainersMenuText = "Fewest Containers";
@@ -23,11 +28,12 @@ inline constexpr const char* FewestBoundStatusText = "Success: %s of %s containe
 
 // What the bound, the picker and the prover read of a table, worked out once.
 struct FewestUsable {
+    SubsetSums sums;                  // the sums the loads reach
     ExactLimits limits;               // per container of the table
     std::vector<std::int32_t> index;  // the containers that can take a load at all, table positions
-    // Per container of the table: the most volume it can hold, its widened
-    // limit or, where less, the volume of as many of the largest loads as
-    // it can take.
+    // Per container of the table: the most volume it can hold, what its
+    // loads' sums reach within its widened limit (ExactLimits::held) or,
+    // where less, the volume of as many of the largest loads as it can take.
     std::vector<double> room;
     long double total = 0;  // the loads' volume
     double largest = -INFINITY;

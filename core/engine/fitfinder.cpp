@@ -27,7 +27,10 @@ public:
         n_ = std::int32_t(volumes.size());
         k_ = std::int32_t(use_.size());
         double absSum = 0;
-        for (double v : volumes) absSum += std::fabs(v);
+        for (double v : volumes) {
+            absSum += std::fabs(v);
+            negative_ = negative_ || v < 0;
+        }
         scale_ = n_ > 0 && absSum > 0 ? double(n_) / absSum : 1.0;
         // Weight excess in units of the mean load's weight, as volume in its.
         weighed_ = !wt_.empty();
@@ -48,6 +51,10 @@ public:
             // places (ten loads of 0.1 into 1) count as fitting; the check
             // in the program's arithmetic decides at the end.
             eff_.push_back(limit + 1e-12 * (std::fabs(limit) + absSum));
+            // Excess in units of the mean load, or of the container's own
+            // limit where that is smaller: a container of 2e-9 beside loads
+            // of 1e15 still sees its own excess.
+            unit_.push_back(limit != 0 ? std::max(scale_, 1 / std::fabs(limit)) : scale_);
             shrink_.push_back(0);
             lim_.push_back(std::max<std::int32_t>(0, containers[size_t(c)].loadLimit));
         }
@@ -118,11 +125,15 @@ private:
     }
 
     // A container's excess: volume over its limit in units of the mean
-    // load, weight over its limit in units of the mean load's weight, and
-    // loads over its load limit.
+    // load (or of its own limit where that is smaller: a container of 2e-9
+    // beside loads of 1e15 still sees its own excess), weight over its limit
+    // in units of the mean load's weight, and loads over its load limit. An
+    // empty container keeps its limits whatever they are (a negative volume
+    // limit included).
     double excessOf(std::int32_t k, double sum, double sumW, std::int32_t count) const {
+        if (count <= 0) return 0;
         const double over = sum - eff_[size_t(k)];
-        double e = (over > 0 ? over * scale_ : 0.0) + double(std::max(0, count - lim_[size_t(k)]));
+        double e = (over > 0 ? over * unit_[size_t(k)] : 0.0) + double(std::max(0, count - lim_[size_t(k)]));
         if (weighed_) {
             const double overW = sumW - effW_[size_t(k)];
             if (overW > 0) e += overW * scaleW_;
@@ -286,7 +297,7 @@ private:
         }
         const double t = target + base - counts - leastWeightPart;  // bound on the volume part
         if (!(t > 0)) return {};
-        const double alpha = wa * scale_, beta = wb * scale_;
+        const double alpha = wa * unit_[size_t(a)], beta = wb * unit_[size_t(b)];
         const double pa = eff_[size_t(a)] - sum_[size_t(a)];  // a goes over above this
         const double pb = sum_[size_t(b)] - eff_[size_t(b)];  // b goes over below this
         auto f = [&](double x) { return alpha * std::max(0.0, x - pa) + beta * std::max(0.0, pb - x); };
@@ -340,12 +351,22 @@ private:
         if (const Window w = window(a, b, -1, best.gain); !w.empty())
             for (const auto& [vi, i] : A)
                 if (-vi > w.lo && -vi < w.hi) offer(change(-vi, -weightOf(i), -1), i, -1, -1, -1);
+        // 0-1: a load of b moves to a, which helps only where a negative
+        // volume lowers a's sum.
+        if (negative_)
+            if (const Window w = window(a, b, 1, best.gain); !w.empty())
+                for (const auto& e : B)
+                    if (e.first > w.lo && e.first < w.hi)
+                        offer(change(e.first, weightOf(e.second), 1), -1, -1, e.second, -1);
         // 1-1: dv = vj - vi.
         if (const Window w = window(a, b, 0, best.gain); !w.empty())
-            for (const auto& [vi, i] : A)
+            for (const auto& load : A) {
+                const double vi = load.first;
+                const std::int32_t i = load.second;
                 inB(vi + w.lo, vi + w.hi, 0, [&](const auto& e, std::int32_t) {
                     offer(change(e.first - vi, weightOf(e.second) - weightOf(i), 0), i, -1, e.second, -1);
                 });
+            }
         // 2-1: dv = vj - vi1 - vi2.
         if (const Window w = window(a, b, -1, best.gain); !w.empty() && nb > 0)
             for (std::int32_t x = 0; x < na; ++x)
@@ -359,7 +380,9 @@ private:
                 }
         // 1-2: dv = vj1 + vj2 - vi.
         if (const Window w = window(a, b, 1, best.gain); !w.empty() && nb > 1)
-            for (const auto& [vi, i] : A)
+            for (const auto& load : A) {
+                const double vi = load.first;
+                const std::int32_t i = load.second;
                 for (std::int32_t y = 0; y + 1 < nb; ++y) {
                     const double v1 = B[size_t(y)].first;
                     const double w1 = weightOf(B[size_t(y)].second);
@@ -368,6 +391,7 @@ private:
                               B[size_t(y)].second, e.second);
                     });
                 }
+            }
         return found;
     }
 
@@ -415,9 +439,14 @@ private:
             std::vector<double>& eff = volumeFits ? effW_ : eff_;
             const std::vector<double>& sums = volumeFits ? sumW_ : sum_;
             const double cap = volumeFits ? capW_[size_t(k)] : cap_[size_t(k)];
+            const double unit = volumeFits ? scaleW_ : unit_[size_t(k)];
             double& step = (volumeFits ? shrinkW_ : shrink_)[size_t(k)];
-            step = step > 0 ? step * 2 : std::max(std::fabs(cap) * 1e-15, 1e-300);
-            eff[size_t(k)] = std::min(eff[size_t(k)], sums[size_t(k)]) - step;
+            // The first step shows as excess well above the rounding of gains,
+            // and goes below the sum by more than its rounding swallows.
+            step = step > 0 ? step * 2 : std::max({std::fabs(cap) * 1e-15, 1e3 * kGain / unit, 1e-300});
+            const double sum = sums[size_t(k)];
+            while (!(std::min(eff[size_t(k)], sum) - step < sum) && step < INFINITY) step *= 2;
+            eff[size_t(k)] = std::min(eff[size_t(k)], sum) - step;
             refresh(k);
         }
         if (fits && verifyPlacement(vol_, wt_, all_, order)) return true;
@@ -438,6 +467,7 @@ private:
     std::vector<std::int32_t> use_;
     std::int32_t n_ = 0, k_ = 0;
     double scale_ = 1, scaleW_ = 1;
+    std::vector<double> unit_;  // per container: the volume excess's scale
     bool weighed_ = false;
     std::vector<double> cap_, eff_, shrink_;
     std::vector<double> capW_, effW_, shrinkW_;  // the same of the weight limits
@@ -449,6 +479,7 @@ private:
     std::vector<double> sum_, sumW_, weight_, excess_;
     std::vector<std::int32_t> violated_;
     bool givenUp_ = false;
+    bool negative_ = false;  // some load has a negative volume
 };
 
 }  // namespace

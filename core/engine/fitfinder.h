@@ -12,14 +12,16 @@
 // it fills in milliseconds.
 //
 // It starts from best fit by decreasing volume, then lowers the total excess
-// (volume over the limit, in units of the mean load, plus loads over the
-// limit, plus weight over the weight limit where loads weigh something) with moves between two containers:
-// one load moved (1-0), one swapped for one (1-1), two for one (2-1) and one for two (1-2). Each container's
-// excess carries a weight that grows while the container stays over its
-// limits with no move to improve it, which walks the search out of local
-// minima; when the best excess has not improved for a while it restarts from
-// a shuffled best fit. Every random choice comes from one generator seeded by
-// the caller, so a run can be repeated.
+// (volume over the limit, in units of the mean load or of the container's own
+// limit where that is smaller, plus loads over the limit, plus weight over the
+// weight limit where loads weigh something) with moves between two
+// containers: one load moved (1-0), one swapped for one (1-1), two for one
+// (2-1) and one for two (1-2), and where volumes may be negative one taken in
+// (0-1). Each container's excess carries a weight that grows while the
+// container stays over its limits with no move to improve it, which walks the
+// search out of local minima; when the best excess has not improved for a
+// while it restarts from a shuffled best fit. Every random choice comes from
+// one generator seeded by the caller, so a run can be repeated.
 //
 // It never says that no assignment exists: it searches until it has one or a
 // stop is requested. An assignment it returns has been checked with the

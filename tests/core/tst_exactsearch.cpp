@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "core/engine/countfill.h"
 #include "core/engine/exactreasons.h"
 #include "core/engine/exactsearch.h"
 #include "core/engine/fitfinder.h"
@@ -200,12 +201,31 @@ private slots:
             << Volumes(4, 10) << Containers{{100, 1}, {25, 3}} << ExactReasonKind::TooManyLoads
             << "Within their volume limits the containers can take "
                "only 3 of the 4 loads.";
-        // Three loads per container and 129 of 150 volume fit, but four loads
-        // of 30 in three containers of 50 put two in one.
+        // Three loads per container and 125.9 of 150.3 volume fit, but four
+        // loads of 30.1 in three containers of 50.1 put two in one.
         QTest::newRow("count and volume together: solver")
-            << Volumes{30, 1, 30, 1, 30, 1, 30, 1, 1} << Containers(3, ExactContainer{50, 3})
-            << ExactReasonKind::NoAssignment
+            << Volumes{30.1, 1.1, 30.1, 1.1, 30.1, 1.1, 30.1, 1.1, 1.1}
+            << Containers(3, ExactContainer{50.1, 3}) << ExactReasonKind::NoAssignment
             << "No assignment of all loads to the containers exists within both limits.";
+        // The same in whole numbers: no three loads add up to more than 32 in
+        // a container of 50, and 3 x 32 is less than the 125 of the loads.
+        QTest::newRow("sums the loads reach")
+            << Volumes{30, 1, 30, 1, 30, 1, 30, 1, 1} << Containers(3, ExactContainer{50, 3})
+            << ExactReasonKind::TooLittleRoom
+            << "The total volume of the loads (125) is larger than the most the containers can hold together "
+               "(96): no set of loads within a container's load limit comes closer to its volume limit.";
+        // Multiples of 7 into containers of 1,000: each holds at most 994.
+        QTest::newRow("multiples of seven")
+            <<
+            [] {
+                Volumes v(700, 14);
+                v.insert(v.end(), 21, 7.0);
+                return v;
+            }()
+            << Containers(10, ExactContainer{1000, 1000}) << ExactReasonKind::TooLittleRoom
+            << "The total volume of the loads (9947) is larger than the most the containers can hold "
+               "together "
+               "(9940): no set of loads within a container's load limit comes closer to its volume limit.";
         // A container without load limit holds no volume.
         QTest::newRow("volume of the containers that can take a load")
             << Volumes{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 9}
@@ -321,6 +341,13 @@ private slots:
             << Volumes{5, 5, 5} << Containers{{100, 0}, {5, 1}, {5, 1}, {5, 1}, {100, 0}} << 1;
         QTest::newRow("one load over the count") << Volumes(4, 1) << Containers{{100, 1}, {100, 2}} << 0;
         QTest::newRow("negative and zero volumes") << Volumes{-2, 6, 0, 1} << Containers{{4, 3}, {1, 1}} << 1;
+        // Mixed magnitudes: an empty container of a negative limit keeps its
+        // limits; a container of 2e-9 beside a load of 2e15 still sees its
+        // own excess, and a limit its sums round to is lowered below them.
+        QTest::newRow("an empty container of a negative limit")
+            << Volumes{0.6, 0.2} << Containers{{-2e-9, 3}, {1e15, 3}, {0.2, 1}} << 1;
+        QTest::newRow("containers of 2e-9 beside a load of 2e15")
+            << Volumes{4e-9, -6e-9, 2e15, 0.1} << Containers{{3e15, 1}, {2e-9, 3}, {0.9, 2}} << 1;
     }
     void finderListsOnlyValidAssignments() {
         QFETCH(Volumes, volumes);
@@ -333,6 +360,34 @@ private slots:
             const FinderResult r = findAssignment(volumes, containers, options);
             if (expect >= 0) QCOMPARE(r.found, expect == 1);
             if (r.found) QVERIFY(placesLikeTheProgram(volumes, containers, r.placingOrder));
+        }
+    }
+
+    // Containers that must each take exactly their load limit with no volume
+    // to spare (whole numbers): the fill finds a plan the program's own
+    // arithmetic accepts; one unit of spare anywhere, and it leaves the table
+    // to the finder.
+    void exactCountTablesAreFilled() {
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            std::mt19937_64 random(seed);
+            Volumes volumes;
+            Containers containers;
+            for (int c = 0; c < 40; ++c) {
+                const int count = 1 + int(random() % 5);
+                double sum = 0;
+                for (int j = 0; j < count; ++j) {
+                    volumes.push_back(double(1 + random() % 1000));
+                    sum += volumes.back();
+                }
+                containers.push_back({sum, count});
+            }
+            std::shuffle(volumes.begin(), volumes.end(), random);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const std::optional<PlacingOrder> order = fillExactCounts(volumes, containers, seed, until, {});
+            QVERIFY(order);
+            QVERIFY(placesLikeTheProgram(volumes, containers, *order));
+            containers.front().volumeLimit += 1;
+            QVERIFY(!fillExactCounts(volumes, containers, seed, until, {}));
         }
     }
 

@@ -40,14 +40,14 @@ Volumes operator+(Volumes a, const Volumes& b) {
     return a;
 }
 
-// Containers of 14 and loads of 68 in all: the volume says 5, but the five
-// loads of 10 or more share a container with neither a 6 nor each other,
-// so 6 are needed; the bounds do not see it, the exact search over 5 does.
+// Containers of 10.03 and loads of 39.29 in all: the bounds say 4, but no
+// four containers take them (as trying every placement shows); the exact
+// search over 4 sees it.
 Volumes gapVolumes() {
-    return {12, 11, 11, 11, 10, 6, 6, 1};
+    return {5.91, 5.51, 5.11, 5.01, 4.91, 3.91, 3.11, 3.11, 2.71};
 }
 Containers gapContainers() {
-    return fleet(8, 14, 8);
+    return fleet(9, 10.03, 8);
 }
 
 // The fewest containers of a small table by trying every placement, with
@@ -117,6 +117,18 @@ private slots:
         // No two of the 60s share a container of 100: the exact search's
         // bounds over the largest containers see it.
         QTest::newRow("loads too large to pair") << same(3, 60) << fleet(4, 100, 10) << 3;
+        // Martello and Toth: the 70s share with no 40, and what they leave
+        // takes none; volume says 5.
+        QTest::newRow("what the large loads leave is too small")
+            << same(3, 70) + same(6, 40) << fleet(9, 100, 10) << 6;
+        // Containers of 14 and loads of 68 in all: volume says 5, but the
+        // five loads of 10 or more share a container with neither a 6 nor
+        // each other (Martello and Toth).
+        QTest::newRow("loads of 10 or more share with no 6")
+            << Volumes{12, 11, 11, 11, 10, 6, 6, 1} << fleet(8, 14, 8) << 6;
+        // Multiples of 7: a container of 1,000 holds at most 994, and 2,996
+        // need four of them where volume says three.
+        QTest::newRow("sums the loads reach") << same(214, 14) << fleet(6, 1000, 1000) << 4;
         QTest::newRow("no load") << Volumes{} << fleet(2, 10, 1) << 0;
         QTest::newRow("no assignment at all") << same(2, 60) << fleet(1, 100, 10) << 2;
     }
@@ -172,7 +184,7 @@ private slots:
         QTest::newRow("two kinds of container")
             << mixed.volumes << containersOf(mixed) + fleet(4, 5000, 2) + fleet(3, 300, 100) << 4;
         QTest::newRow("load limits decide") << same(9, 10) << fleet(6, 1000, 2) << 5;
-        QTest::newRow("the exact search raises the bound") << gapVolumes() << gapContainers() << 6;
+        QTest::newRow("the exact search raises the bound") << gapVolumes() << gapContainers() << 5;
     }
     void findsAndProvesTheKnownCount() {
         QFETCH(Volumes, volumes);
@@ -231,7 +243,7 @@ private slots:
         QFETCH(int, way);
         const Volumes volumes = gapVolumes();
         const Containers containers = gapContainers();
-        QCOMPARE(fewestLowerBound(volumes, containers), 5);
+        QCOMPARE(fewestLowerBound(volumes, containers), 4);
         std::stop_source stop;
         FewestSearch::Options options{.seed = 3,
                                       .patience = std::chrono::milliseconds(way == 0 ? 1000 : 60000),
@@ -241,7 +253,7 @@ private slots:
         FewestSearch search(volumes, containers, everyContainer(containers), options);
         search.start();
         // A first improvement (milliseconds, more under a sanitizer), then the end.
-        QTRY_VERIFY_WITH_TIMEOUT(search.bestMeasure().used < 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(search.bestMeasure().used < 9, 10000);
         QVERIFY(!search.wait(std::chrono::milliseconds(0)));
         if (way == 1) stop.request_stop();
         if (way == 2) search.stop();
@@ -254,7 +266,7 @@ private slots:
         QVERIFY(best);
         QVERIFY(verifyPlacement(volumes, containers, *best));
         QCOMPARE(fewestMeasure(containers, *best).used, search.bestMeasure().used);
-        QCOMPARE(search.bestMeasure().used, 6);
+        QCOMPARE(search.bestMeasure().used, 5);
     }
 
     void statusTexts() {

@@ -84,22 +84,22 @@ void fewestContainersOn(MainWindow& form) {
     part<QAction>(form, "fewestContainersAction")->setChecked(true);
 }
 
-// Loads of 68 in all for containers of 14: the volume says 5 are needed, 6
-// are (the five loads of 10 or more share a container with neither a 6 nor
-// each other). One container a little smaller keeps the exact search from
-// standing one set of five for all, so the bound stays at 5.
+// Loads of 39.29 in all for containers of 10.03: the bounds say 4 are
+// needed, 5 are (no four containers take them, as trying every placement
+// shows). One container a little smaller keeps the exact search from standing
+// one set of four for all, so the bound stays at 4.
 Loads gapLoads() {
     Loads loads;
     int n = 0;
-    for (const char* v : {"12", "11", "11", "11", "10", "6", "6", "1"})
+    for (const char* v : {"5.91", "5.51", "5.11", "5.01", "4.91", "3.91", "3.11", "3.11", "2.71"})
         loads.append({QStringLiteral("L%1").arg(++n), QString::fromLatin1(v)});
     return loads;
 }
 Boxes gapBoxes() {
     Boxes boxes;
-    for (int n = 1; n <= 8; ++n)
-        boxes.append({QStringLiteral("K%1").arg(n), n == 8 ? QStringLiteral("13.5") : QStringLiteral("14"),
-                      QStringLiteral("8")});
+    for (int n = 1; n <= 9; ++n)
+        boxes.append({QStringLiteral("K%1").arg(n),
+                      n == 9 ? QStringLiteral("10.02") : QStringLiteral("10.03"), QStringLiteral("8")});
     return boxes;
 }
 
@@ -199,8 +199,8 @@ private slots:
         // Volume and count both fit in total; only the solver shows that
         // no pair of the four loads fills the two containers.
         QTest::newRow("shown by the solver")
-            << Loads{{"A", "7"}, {"B", "7"}, {"C", "4"}, {"D", "2"}}
-            << Boxes{{"K", "10", "2"}, {"L", "10", "2"}} << QString() << "No assignment exists."
+            << Loads{{"A", "7.1"}, {"B", "7.1"}, {"C", "4.1"}, {"D", "2.1"}}
+            << Boxes{{"K", "10.2", "2"}, {"L", "10.2", "2"}} << QString() << "No assignment exists."
             << "WARNING"
             << "No assignment of all loads to the containers exists within both limits.";
         QTest::newRow("in German") << Loads{{"Small", "1"}, {"Big", "6.5"}}
@@ -318,7 +318,7 @@ private slots:
             pairs.append({QStringLiteral("K%1").arg(n), QStringLiteral("1000"), QStringLiteral("2")});
         QTest::newRow("proven") << tens << pairs << "Success: 5 of 6 containers used (fewest possible)" << 5;
         QTest::newRow("bound not reached")
-            << gapLoads() << gapBoxes() << "Success: 6 of 8 containers used (at least 5 needed)" << 6;
+            << gapLoads() << gapBoxes() << "Success: 5 of 9 containers used (at least 4 needed)" << 5;
     }
     void fewestContainersInTheWindow() {
         QFETCH(Loads, loads);
@@ -351,10 +351,10 @@ private slots:
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form.calculationActive(), 20000);
         const QStringList used = checkedContainers(form, gapBoxes());
-        QVERIFY2(used.size() >= 6 && used.size() <= 8, qPrintable(used.join(',')));
+        QVERIFY2(used.size() >= 5 && used.size() <= 9, qPrintable(used.join(',')));
         QCOMPARE(form.statusText(0),
-                 QStringLiteral("Success: %1 of 8 containers used (at least 5 needed)").arg(used.size()));
-        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 8);
+                 QStringLiteral("Success: %1 of 9 containers used (at least 4 needed)").arg(used.size()));
+        QCOMPARE(part<ResultsModel>(form, "resultsModel")->rowCount(), 9);
     }
 
     // The two switches of the Help menu sit together above Update

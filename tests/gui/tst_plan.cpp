@@ -356,13 +356,16 @@ private slots:
         QTest::newRow("load limits") << "loads-nine-tens.csv"
                                      << "containers-six-pairs.csv" << QStringList{}
                                      << "Success: 5 of 6 containers used (fewest possible)" << 5;
-        QTest::newRow("the exact search proves") << "loads-six-needed.csv"
-                                                 << "containers-eight-14.csv" << QStringList{}
-                                                 << "Success: 6 of 8 containers used (fewest possible)" << 6;
+        QTest::newRow("the bounds prove") << "loads-six-needed.csv"
+                                          << "containers-eight-14.csv" << QStringList{}
+                                          << "Success: 6 of 8 containers used (fewest possible)" << 6;
+        QTest::newRow("the exact search proves") << "loads-five-needed.csv"
+                                                 << "containers-nine-10.03.csv" << QStringList{}
+                                                 << "Success: 5 of 9 containers used (fewest possible)" << 5;
         QTest::newRow("time limit before a proof")
-            << "loads-six-needed.csv"
-            << "containers-seven-14-one-13.5.csv" << QStringList{"--time-limit", "1"}
-            << "Success: 6 of 8 containers used (at least 5 needed)" << 6;
+            << "loads-five-needed.csv"
+            << "containers-eight-10.03-one-10.02.csv" << QStringList{"--time-limit", "1"}
+            << "Success: 5 of 9 containers used (at least 4 needed)" << 5;
     }
     void fewestContainers() {
         QFETCH(QString, loads);
