@@ -1,7 +1,14 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QScreen>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/platform/files.h"
 #include "core/startup.h"
@@ -32,10 +39,78 @@ bool answerInformationalOption(int argc, char* argv[]) {
     }
     return false;
 }
+
+// True when a Unix socket listens at path ("@..." names an abstract one).
+bool socketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size());
+    std::memcpy(address.sun_path, path.data(), path.size());
+    if (path[0] == '@') address.sun_path[0] = '\0';
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;  // cannot tell: leave it to Qt
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return answers;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Whether Qt has a display to open the window on. Qt itself aborts (a core
+// dump, "Reinstalling the application may fix this problem") when it finds
+// none, so this is asked before the application object exists. A platform
+// named on the command line or in QT_QPA_PLATFORM is the user's choice and
+// taken as it is; a Wayland or local X display must answer at its socket; an
+// X display on another host is taken as it is.
+bool displayUsable(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    if (!environment("QT_QPA_PLATFORM").empty()) return true;
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (!wayland.empty()) {
+        const std::string path =
+            wayland[0] == '/' ? wayland : environment("XDG_RUNTIME_DIR") + "/" + wayland;
+        if (socketAnswers(path)) return true;
+    }
+    const std::string display = environment("DISPLAY");
+    if (display.empty()) return false;
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return true;  // not a form this check reads
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return host[0] == '/';  // a launchd path, or another host
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return socketAnswers(socket) || socketAnswers("@" + socket);
+}
+
+// What to do without a display: the same ways on as scripts/run names.
+void printDisplayHint(const char* program) {
+    std::string folder = program;
+    const std::size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    const std::string planner = folder + "loadrix-plan";
+    const std::string self = folder + "loadrix";
+    std::fprintf(stderr,
+                 "Loadrix is a desktop program and found no display to show its window on (DISPLAY,\n"
+                 "WAYLAND_DISPLAY and QT_QPA_PLATFORM name none that answers). Start it in a desktop\n"
+                 "session, or on a virtual display: xvfb-run -a %s. To plan without a window,\n"
+                 "use %s LOADS.csv CONTAINERS.csv (see %s --help).\n",
+                 slash == std::string::npos ? "loadrix" : self.c_str(),
+                 access(planner.c_str(), X_OK) == 0 ? planner.c_str() : "loadrix-plan",
+                 access(planner.c_str(), X_OK) == 0 ? planner.c_str() : "loadrix-plan");
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (answerInformationalOption(argc, argv)) return 0;
+    if (!displayUsable(argc, argv)) {
+        printDisplayHint(argv[0]);
+        return 1;
+    }
     plat::createNamedMutex(QStringLiteral("TORVANE_Loadrix"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
