@@ -24,18 +24,30 @@ std::optional<double> fillFraction(const ContainerFill& fill) {
     return std::clamp(share, 0.0, 1.0);
 }
 
+std::optional<double> fillPercent(const ContainerFill& fill) {
+    if (!fillFraction(fill)) return std::nullopt;
+    // The share itself, not the bar's clamped length: a limit lowered after
+    // the calculation shows as more than 100.
+    const double share = fill.loadedVolume / fill.volumeLimit;
+    double p = std::round(share * 1000.0) / 10.0;
+    if (!std::isfinite(p)) return std::nullopt;
+    // Rounding never reaches a full or an empty container that is not one.
+    if (p == 100.0 && share != 1.0) p = share < 1.0 ? 99.9 : 100.1;
+    if (p == 0.0 && share > 0.0) p = 0.1;
+    if (p == 0.0) p = 0.0;  // no "-0"
+    return p;
+}
+
+QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
+    const std::optional<double> p = fillPercent(fill);
+    return p ? plat::floatToStr(*p, fs) : QStringLiteral("-");
+}
+
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs) {
-    QString percent = QStringLiteral("-");
-    if (fillFraction(fill)) {
-        // The share itself, not the bar's clamped length: a limit lowered
-        // after the calculation shows as more than 100.
-        const double p = std::round(fill.loadedVolume / fill.volumeLimit * 1000.0) / 10.0;
-        if (std::isfinite(p)) percent = plat::floatToStr(p == 0 ? 0.0 : p, fs);
-    }
     return formatArgs(
         Translate(QStringLiteral("%s: %s of %s (%s %%), %s of %s loads")),
         {containerName, plat::floatToStr(fill.loadedVolume, fs), plat::floatToStr(fill.volumeLimit, fs),
-         percent, QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
+         fillPercentText(fill, fs), QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
 }
 
 QVariant fillData(const QString& containerName, const ContainerFill& fill, int column, int role,

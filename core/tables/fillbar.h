@@ -40,9 +40,17 @@ ContainerFill containerFillAt(const GridCells& containers, qint64 n, double load
 // volume limit. None when the limit is 0, negative or not finite.
 std::optional<double> fillFraction(const ContainerFill& fill);
 
+// The fill in percent as every place shows it: loaded volume over the volume
+// limit, to one decimal, never shown as full (100) unless exactly full, nor
+// as empty (0) unless empty: 99.97 shows as 99.9, 100.02 as 100.1, 0.02 as
+// 0.1. A container over its limit shows more than 100. None when the limit
+// is 0, negative or not finite, or the share is not a finite number.
+std::optional<double> fillPercent(const ContainerFill& fill);
+// That percent written in fs; "-" when there is none.
+QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
+
 // "C-1: 7.5 of 10 (75 %), 2 of 3 loads", translated, with the numbers in the
-// given format. The percent is rounded to one decimal; without a usable
-// limit it reads "-".
+// given format. The percent is fillPercentText's.
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs);
 
 // The answer of a results row for one of the roles above or Qt::ToolTipRole;
