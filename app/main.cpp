@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -60,12 +61,35 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// Whether an X display lets this program in, asked as Qt's X11 plugin asks
+// it (through libxcb, which that plugin needs): a display that answers but
+// refuses the user (no X authority) makes Qt abort as surely as none. True
+// where libxcb cannot be loaded: then Qt decides.
+bool xDisplayLetsIn(const std::string& display) {
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb) return true;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool in = true;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(display.c_str(), nullptr);
+        in = connection && hasError(connection) == 0;
+        if (connection) disconnect(connection);  // a failed connection is freed this way too
+    }
+    dlclose(xcb);
+    return in;
+}
+
 // Whether Qt has a display to open the window on. Qt itself aborts (a core
 // dump, "Reinstalling the application may fix this problem") when it finds
 // none, so this is asked before the application object exists. A platform
 // named on the command line or in QT_QPA_PLATFORM is the user's choice and
-// taken as it is; a Wayland or local X display must answer at its socket; an
-// X display on another host is taken as it is.
+// taken as it is; a Wayland display must answer at its socket, an X display
+// must let the program in.
 bool displayUsable(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
@@ -77,14 +101,7 @@ bool displayUsable(int argc, char* argv[]) {
         if (socketAnswers(path)) return true;
     }
     const std::string display = environment("DISPLAY");
-    if (display.empty()) return false;
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string::npos) return true;  // not a form this check reads
-    const std::string host = display.substr(0, colon);
-    if (!host.empty() && host != "unix") return host[0] == '/';  // a launchd path, or another host
-    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-    const std::string socket = "/tmp/.X11-unix/X" + number;
-    return socketAnswers(socket) || socketAnswers("@" + socket);
+    return !display.empty() && xDisplayLetsIn(display);
 }
 
 // What to do without a display: the same ways on as scripts/run names.
@@ -96,7 +113,7 @@ void printDisplayHint(const char* program) {
     const std::string self = folder + "loadrix";
     std::fprintf(stderr,
                  "Loadrix is a desktop program and found no display to show its window on (DISPLAY,\n"
-                 "WAYLAND_DISPLAY and QT_QPA_PLATFORM name none that answers). Start it in a desktop\n"
+                 "WAYLAND_DISPLAY and QT_QPA_PLATFORM name none that lets it in). Start it in a desktop\n"
                  "session, or on a virtual display: xvfb-run -a %s. To plan without a window,\n"
                  "use %s LOADS.csv CONTAINERS.csv (see %s --help).\n",
                  slash == std::string::npos ? "loadrix" : self.c_str(),
