@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -22,11 +23,13 @@
 #include "core/engine/fewestsearch.h"
 #include "core/i18n/catalogue.h"
 #include "core/startup.h"
+#include "core/report/loadinglist.h"
 #include "core/tables/fillbar.h"
 #include "core/tables/tables.h"
 #include "gui/i18n/languagewindow.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/windowplace.h"
+#include "gui/report/reportcommands.h"
 #include "support/formparts.h"
 #include "support/recordinguserio.h"
 #include "support/startedform.h"
@@ -164,6 +167,48 @@ private slots:
         std::printf("%s %s: window %dx%d at %d,%d in %dx%d, least %dx%d\n", qPrintable(code), qPrintable(size),
                     form.width(), form.height(), form.x(), form.y(), available.width(), available.height(),
                     form.minimumSizeHint().width(), form.minimumSizeHint().height());
+    }
+
+    // Export PDF of a plan of 999 loads in 750 containers: the progress
+    // window over the main window while the pages are laid out.
+    void exportProgress_data() { helpMenuAndNoAssignment_data(); }
+    void exportProgress() {
+        QFETCH(QString, file);
+        const QString code = QString::fromLatin1(QTest::currentDataTag());
+        StartedForm form;
+        LoadLanguageIn(kShipped, file, 1033);
+        form.applyCaptions();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        report::ReportInput in;
+        in.title = form.context().appTitle;
+        in.status = Translate("Success");
+        in.made = QDateTime::currentDateTime();
+        in.loads = GridCells(tables::kLoadColumns);
+        in.containers = GridCells(tables::kContainerColumns);
+        for (int r = 1; r <= 999; ++r) {
+            const int c = (r - 1) % 750 + 1;
+            in.loads.ref(tables::kLoadName, r) = QString("LOAD-%1").arg(r, 3, 10, QChar('0'));
+            in.loads.ref(tables::kVolume, r) = "1";
+            in.containers.ref(tables::kContainerName, c) = QString("CONTAINER-%1").arg(c, 3, 10, QChar('0'));
+            in.containers.ref(tables::kVolumeLimit, c) = "3";
+            in.containers.ref(tables::kLoadLimit, c) = "2";
+            in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c), in.loads.at(tables::kLoadName, r),
+                                     "1", c <= 249 ? "2" : "1"});
+            in.fills.append(ContainerFill{c <= 249 ? 2.0 : 1.0, 3, 2, c <= 249 ? 2 : 1});
+        }
+        io.nextSaveFiles = {dir + "/export-" + code + ".pdf"};
+        bool grabbed = false;
+        QTimer::singleShot(450, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &form && w->isVisible() && qobject_cast<QDialog*>(w)) {
+                    grabbed = w->grab().save(dir + "/export-progress-" + code + ".png") &&
+                              form.grab().save(dir + "/export-busy-" + code + ".png");
+                }
+        });
+        QString last;
+        report::exportPdfCommand(&form, report::loadingListHtml(in), in.title, QDate::currentDate(), last);
+        if (!grabbed) qWarning("%s: the export ended before its progress window showed", qPrintable(code));
     }
 
     void languageWindow_data() {
