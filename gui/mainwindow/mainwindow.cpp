@@ -672,19 +672,23 @@ void MainWindow::selectFirstWidthCell(QTableView* grid) {
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(0);
     grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    // Column 1 leftmost, when the columns from 1 on can fill the view: a
-    // table that cannot scroll that far would otherwise stop part-way and
-    // show a sliver of the cut-off names at its left edge.
+    // Column 1 leftmost, as far as the table scrolls. Scrolled by pixels, a
+    // table whose columns from 1 on cannot fill the view would stop
+    // part-way and show a sliver of the cut-off names at its left edge;
+    // scrolled by whole columns (as here) it never stops part-way.
     const QHeaderView* header = grid->horizontalHeader();
     const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
     // The scroll bar counts columns or pixels, by mode.
-    grid->horizontalScrollBar()->setValue(!fills ? 0
-                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
-                                              ? 1
-                                              : header->sectionPosition(1));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem ? 1
+                                          : fills ? header->sectionPosition(1)
+                                                  : 0);
 }
 
 void MainWindow::widenColumnsForEntries() {
+    if (isVisible()) {
+        fitTableColumns();
+        return;
+    }
     textfit::widenColumnsToContents(*loadsTable, int(loadCount()));
     textfit::widenColumnsToContents(*containersTable, int(containerCount()));
 }
@@ -955,14 +959,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::fitTableColumns() {
     // Before the window shows, the tables' widths are not known yet: the
-    // design widths; from then on the columns share the table's width.
+    // design widths; from then on the columns share the table's width,
+    // each wide enough for its header and its entries (an entry no wider
+    // than the table).
     for (QTableView* table : {loadsTable, containersTable}) {
         QHeaderView& header = *table->horizontalHeader();
         const QList<int> widths(header.count(), scaleDimension(table == loadsTable ? 55 : 85));
-        if (isVisible())
-            textfit::fitSectionsInto(header, widths, table->viewport()->width());
-        else
+        if (!isVisible()) {
             textfit::fitSections(header, widths);
+            continue;
+        }
+        const int rows = int(table == loadsTable ? loadCount() : containerCount());
+        const int available = table->viewport()->width();
+        QList<int> entries;
+        for (int col = 0; col < header.count(); ++col)
+            entries.append(std::min(textfit::entryWidth(*table, col, rows), std::max(available, 100)));
+        textfit::fitSectionsInto(header, widths, available, entries);
+        // The scroll bars' ranges now: a scroll that follows at once must
+        // reach the new positions.
+        table->doItemsLayout();
     }
 }
 

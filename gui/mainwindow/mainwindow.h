@@ -67,7 +67,8 @@ public:
     // on the window and fits the widths meant for text to them (start-up does
     // this once, after loading the catalogue).
     void applyCaptions();
-    // Widens the tables' columns so their entries are shown in full.
+    // Widens the tables' columns so their entries are shown in full (once
+    // shown, the columns are fitted to the tables' widths with their entries).
     void widenColumnsForEntries();
 
     // Stores the chosen language file name and writes settings.ini at once.

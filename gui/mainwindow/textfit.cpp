@@ -90,21 +90,24 @@ void WrappingHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int log
     if (wrapping_) option->text = shownText(logicalIndex);
 }
 
-void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available) {
+void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available,
+                     const QList<int>& entryWidths) {
     const int count = std::min(int(designWidths.size()), header.count());
     if (count == 0) return;
+    // The least of a section: its header text, and its entries where given.
+    const auto leastOf = [&](int i) { return std::max(header.sectionSizeHint(i), entryWidths.value(i)); };
     if (auto* wrapping = qobject_cast<WrappingHeader*>(&header)) {
         // On one line where the texts fit so, else on two.
         wrapping->setWrapping(false);
         int oneLine = 0;
-        for (int i = 0; i < count; ++i) oneLine += header.sectionSizeHint(i);
+        for (int i = 0; i < count; ++i) oneLine += leastOf(i);
         wrapping->setWrapping(oneLine > available);
     }
     const int last = count - 1;
     QList<int> wanted, least;
     int wantedSum = 0, leastSum = 0;
     for (int i = 0; i < last; ++i) {
-        least.append(header.sectionSizeHint(i));
+        least.append(leastOf(i));
         wanted.append(std::max(scaledWidth(designWidths[i], header.font()), least[i]));
         wantedSum += wanted[i];
         leastSum += least[i];
@@ -112,7 +115,7 @@ void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int av
     // What the others may have: all they want if the last keeps its text,
     // else their texts and a share of what is left, in proportion to what
     // each wanted beyond its text.
-    const int room = available - header.sectionSizeHint(last);
+    const int room = available - leastOf(last);
     const int spare = std::max(0, room - leastSum), extra = wantedSum - leastSum;
     for (int i = 0; i < last; ++i) {
         int width = wanted[i];
@@ -120,7 +123,7 @@ void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int av
             width = least[i] + int(std::floor(double(spare) * (wanted[i] - least[i]) / extra));
         header.resizeSection(i, width);
     }
-    fitLastSection(header, available);
+    fitLastSection(header, available, entryWidths.value(last));
 }
 
 void fitLastSection(QHeaderView& header, int available, int least) {

@@ -62,8 +62,10 @@ void fitSections(QHeaderView& header, const QList<int>& designWidths);
 // then shares out `available` pixels: when the sections would not fit, every
 // section but the last gives up room down to its header text, and the last
 // takes what is left, never less than its own header text. A WrappingHeader
-// whose texts do not fit on one line takes them on two.
-void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available);
+// whose texts do not fit on one line takes them on two. entryWidths, where
+// given, are least widths of the sections as well (their entries whole).
+void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available,
+                     const QList<int>& entryWidths = {});
 // Widens or narrows the last section to take the rest of `available`, never
 // below its header text nor below `least`; the others keep their widths.
 void fitLastSection(QHeaderView& header, int available, int least = 0);

@@ -119,12 +119,12 @@ QString defaultPdfName(const QDate& date) {
 }
 
 void printCommand(QWidget* parent, const QString& html) {
+    const RunOnce once;
+    if (!once) return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPages(printer, paperFor(QLocale::system()));
     printer.setDocName(Translate(QStringLiteral("Loading List")));
     if (!plat::userIO().choosePrinter(parent, printer)) return;
-    const RunOnce once;
-    if (!once) return;
     // Cancel stops the layout; pages once painted are the printing
     // system's to withdraw.
     PagingJob job(html, printer, false);
@@ -135,6 +135,8 @@ void printCommand(QWidget* parent, const QString& html) {
 
 void exportPdfCommand(QWidget* parent, const QString& html, const QString& title, const QDate& today,
                       QString& lastFile) {
+    const RunOnce once;
+    if (!once) return;
     plat::FileDialogRequest request;
     request.filter = Translate(QStringLiteral("PDF File (*.pdf)")) + QStringLiteral("|*.pdf");
     request.defaultExtension = QStringLiteral("pdf");
@@ -144,8 +146,6 @@ void exportPdfCommand(QWidget* parent, const QString& html, const QString& title
     const QString path = plat::userIO().saveFileName(parent, request);
     if (path.isEmpty()) return;
     lastFile = path;
-    const RunOnce once;
-    if (!once) return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     PagingEnd end = PagingEnd::Failed;

@@ -246,7 +246,9 @@ private slots:
 
     // At the default size the load and container tables' columns fit their
     // tables: no horizontal scroll bar, no header cut, the last column to
-    // the table's edge; in every language.
+    // the table's edge; in every language. With the sample's entries each
+    // column shows its entries whole (the table scrolls where they and the
+    // headers are together wider than it).
     void inputTablesFitAtTheDefaultSize_data() { textsFitInEveryLanguage_data(); }
     void inputTablesFitAtTheDefaultSize() {
         QFETCH(QString, file);
@@ -270,6 +272,13 @@ private slots:
                 QVERIFY2(headerTextWidth(*h, i) + headerPadding(*h) <= h->sectionSize(i),
                          qPrintable(QStringLiteral("%1: %2").arg(name, text)));
             }
+        }
+        form.fillSample();
+        for (const char* name : {"loadsTable", "containersTable"}) {
+            auto* table = part<QTableView>(form, name);
+            for (int c = 0; c < table->horizontalHeader()->count(); ++c)
+                QVERIFY2(textfit::entryWidth(*table, c, 20) <= table->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 column %2").arg(name).arg(c)));
         }
     }
 
