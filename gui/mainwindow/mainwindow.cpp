@@ -940,29 +940,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == tablesArea && event->type() == QEvent::Resize) layOutTables();
-    // The last column of each table takes the rest of its width, and keeps
-    // its entries whole.
+    // The columns of a list fit its new width (a scroll bar that comes or
+    // goes changes it too): their headers on one line or two, the last to
+    // the edge.
     for (QTableView* table : {loadsTable, containersTable})
-        if (table && isVisible() && watched == table->viewport() && event->type() == QEvent::Resize) {
-            const int rows = int(table == loadsTable ? loadCount() : containerCount());
-            QHeaderView& header = *table->horizontalHeader();
-            textfit::fitLastSection(header, table->viewport()->width(),
-                                    textfit::entryWidth(*table, header.count() - 1, rows));
-        }
-    // The last column of the results takes the rest of the list's width.
-    if (resultsList && watched == resultsList->viewport() && event->type() == QEvent::Resize)
-        textfit::fitLastSection(*resultsList->header(), resultsList->viewport()->width());
+        if (table && isVisible() && watched == table->viewport() && event->type() == QEvent::Resize)
+            fitTableColumns(table);
+    if (resultsList && isVisible() && watched == resultsList->viewport() && event->type() == QEvent::Resize)
+        fitResultColumns();
     if (watched == statusBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeProgressBar();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::fitTableColumns() {
+void MainWindow::fitTableColumns(QTableView* only) {
     // Before the window shows, the tables' widths are not known yet: the
     // design widths; from then on the columns share the table's width,
     // each wide enough for its header and its entries (an entry no wider
     // than the table).
     for (QTableView* table : {loadsTable, containersTable}) {
+        if (only && table != only) continue;
         QHeaderView& header = *table->horizontalHeader();
         const QList<int> widths(header.count(), scaleDimension(table == loadsTable ? 55 : 85));
         if (!isVisible()) {

@@ -135,9 +135,10 @@ protected:
 private:
     // Sets the results list's columns for its width (and the language).
     void fitResultColumns();
-    // Sets the load and container tables' columns for their widths: design
-    // widths where they fit, never narrower than a header's text.
-    void fitTableColumns();
+    // Sets the load and container tables' columns (or only's) for their
+    // widths: design widths where they fit, never narrower than a header's
+    // text or an entry.
+    void fitTableColumns(QTableView* only = nullptr);
     // A switch of the Help menu: its [Settings] key, stored at once.
     void storeSwitch(const QAction* item, const QString& key);
 

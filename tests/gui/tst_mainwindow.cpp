@@ -18,6 +18,7 @@
 #include "core/platform/files.h"
 #include "core/startup.h"
 #include "core/tables/fillbar.h"
+#include "core/tables/results.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/textfit.h"
 #include "gui/mainwindow/windowplace.h"
@@ -280,6 +281,34 @@ private slots:
                 QVERIFY2(textfit::entryWidth(*table, c, 20) <= table->columnWidth(c),
                          qPrintable(QStringLiteral("%1 column %2").arg(name).arg(c)));
         }
+    }
+
+    // The results list fits its width exactly with a vertical scroll bar
+    // too (a plan longer than the list), in every language: no horizontal
+    // scroll bar, every header whole, the last column to the edge.
+    void resultsFitBesideTheScrollBar_data() { textsFitInEveryLanguage_data(); }
+    void resultsFitBesideTheScrollBar() {
+        QFETCH(QString, file);
+        StartedForm form;
+        LoadLanguageIn(kShipped, file, 1033);
+        form.applyCaptions();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVector<ResultRow> rows;
+        QVector<ContainerFill> fills;
+        for (int i = 0; i < 40; ++i) {
+            rows.append({QStringLiteral("Container-%1").arg(i / 3), QStringLiteral("BLOCK-%1").arg(i), "1.25", "3.75"});
+            fills.append(ContainerFill{3.75, 4, 3, 3});
+        }
+        part<ResultsModel>(form, "resultsModel")->addRows(rows, fills);
+        auto* list = part<QTreeView>(form, "resultsList");
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QHeaderView* h = list->header();
+        QTRY_COMPARE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1), list->viewport()->width());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        for (int i = 0; i < h->count(); ++i)
+            QVERIFY2(headerTextWidth(*h, i) + headerPadding(*h) <= h->sectionSize(i),
+                     qPrintable(h->model()->headerData(i, Qt::Horizontal).toString()));
     }
 
     // The first size and place: the design size where it fits, else the
