@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "core/startup.h"
 #include "gui/icons.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/windowplace.h"
 #include "gui/platform/userio.h"
 
 namespace {
@@ -139,11 +139,8 @@ int main(int argc, char* argv[]) {
     // same, so the window comes up complete.
     const std::unique_ptr<AppContext> context = startShowingErrors();
     MainWindow form(*context);
-    // Centred on the screen at start.
-    if (const QScreen* screen = form.screen()) {
-        const QRect avail = screen->availableGeometry();
-        form.move(avail.center() - form.rect().center());
-    }
+    // Centred in the screen's available area at start, and inside it.
+    windowplace::placeInAvailableArea(form);
     form.show();
     return app.exec();
 }
