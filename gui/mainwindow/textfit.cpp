@@ -45,6 +45,11 @@ void fitSections(QHeaderView& header, const QList<int>& designWidths) {
 WrappingHeader::WrappingHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
 
 void WrappingHeader::setWrapping(bool on) {
+    // Only a header with a text that can break takes two lines.
+    bool breakable = false;
+    for (int i = 0; on && !breakable && model() && i < count(); ++i)
+        breakable = model()->headerData(i, orientation()).toString().contains(QLatin1Char(' '));
+    on = on && breakable;
     if (on == wrapping_) return;
     wrapping_ = on;
     // The sections' hints and the header's height follow, and the view
@@ -143,11 +148,13 @@ int cellPadding(const QTableView& view) {
 int entryWidth(const QTableView& view, int column, int rows) {
     const QAbstractItemModel* model = view.model();
     if (!model) return 0;
-    const QFontMetrics fm(view.font());
-    int widest = 0;
+    // The text's width as the item view lays it out (a fraction of a pixel
+    // more, and it cuts the text with "…"), rounded up.
+    const QFontMetricsF fm(view.font());
+    qreal widest = 0;
     for (int row = 0; row < rows && row < model->rowCount(); ++row)
         widest = std::max(widest, fm.horizontalAdvance(model->index(row, column).data().toString()));
-    return widest > 0 ? widest + cellPadding(view) : 0;
+    return widest > 0 ? int(std::ceil(widest)) + cellPadding(view) : 0;
 }
 
 void widenColumnsToContents(QTableView& view, int rows) {

@@ -41,7 +41,8 @@ class WrappingHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit WrappingHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
-    // On: each section's text breaks where it is narrowest on two lines.
+    // On: each section's text breaks where it is narrowest on two lines
+    // (stays off where no text has a space to break at).
     void setWrapping(bool on);
     bool wrapping() const { return wrapping_; }
     // The section's text as shown: on two lines while wrapping, where that

@@ -277,9 +277,16 @@ private slots:
         form.fillSample();
         for (const char* name : {"loadsTable", "containersTable"}) {
             auto* table = part<QTableView>(form, name);
+            // What the item view itself asks for its rows on show (public
+            // as the item view's).
+            const QAbstractItemView* view = table;
             for (int c = 0; c < table->horizontalHeader()->count(); ++c)
-                QVERIFY2(textfit::entryWidth(*table, c, 20) <= table->columnWidth(c),
-                         qPrintable(QStringLiteral("%1 column %2").arg(name).arg(c)));
+                QVERIFY2(view->sizeHintForColumn(c) <= table->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 column %2: %3 > %4")
+                                        .arg(name)
+                                        .arg(c)
+                                        .arg(view->sizeHintForColumn(c))
+                                        .arg(table->columnWidth(c))));
         }
     }
 

@@ -147,6 +147,8 @@ private slots:
         }
         form.showTotalLoadVolume();
         form.showTotalContainerVolume();
+        // As Open does after reading a table.
+        form.widenColumnsForEntries();
         form.setStatusText(MainWindow::CalculatorPanel,
                            formatArgs(Translate("Success: %s of %s containers used (at least %s needed)"),
                                       {"331", "999", "330"}));
