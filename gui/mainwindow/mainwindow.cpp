@@ -672,16 +672,16 @@ void MainWindow::selectFirstWidthCell(QTableView* grid) {
     grid->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
     grid->verticalScrollBar()->setValue(0);
     grid->scrollTo(first, QAbstractItemView::PositionAtTop);
-    // Column 1 leftmost, as far as the table scrolls. Scrolled by pixels, a
-    // table whose columns from 1 on cannot fill the view would stop
-    // part-way and show a sliver of the cut-off names at its left edge;
-    // scrolled by whole columns (as here) it never stops part-way.
+    // Column 1 leftmost, when the columns from 1 on can fill the view: a
+    // table that cannot scroll that far would otherwise stop part-way and
+    // show a sliver of the cut-off names at its left edge.
     const QHeaderView* header = grid->horizontalHeader();
     const bool fills = header->length() - header->sectionPosition(1) >= grid->viewport()->width();
     // The scroll bar counts columns or pixels, by mode.
-    grid->horizontalScrollBar()->setValue(grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem ? 1
-                                          : fills ? header->sectionPosition(1)
-                                                  : 0);
+    grid->horizontalScrollBar()->setValue(!fills ? 0
+                                          : grid->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                                              ? 1
+                                              : header->sectionPosition(1));
 }
 
 void MainWindow::widenColumnsForEntries() {
