@@ -23,6 +23,7 @@
 #include "core/engine/searchrandom.h"
 #include "core/exchange/csv.h"
 #include "core/exchange/tablefile.h"
+#include "core/i18n/catalogue.h"
 #include "core/platform/locale.h"
 #include "core/platform/rtlerror.h"
 #include "core/platform/savefile.h"
@@ -30,6 +31,7 @@
 #include "core/report/loadinglist.h"
 #include "core/startup.h"
 #include "core/tables/checks.h"
+#include "core/tables/fillbar.h"
 #include "core/tables/gridcells.h"
 #include "core/tables/tables.h"
 
@@ -42,6 +44,12 @@ void say(const QString& text) {
 
 void sayLine(const QString& text) {
     say(text + QLatin1Char('\n'));
+}
+
+// A text in the user's language (the catalogue chosen from the locale),
+// its "%s" filled in order.
+QString tr(const char* english, const QStringList& args = {}) {
+    return formatArgs(Translate(QString::fromUtf8(english)), args);
 }
 
 // A file that cannot be used: the message names it (and the line).
@@ -59,14 +67,13 @@ GridCells readTable(const QString& path, int columns, QChar separator, QList<qsi
     }
     const exchange::TableRead read = exchange::readTableText(text, separator);
     if (read.emptyLine > 0)
-        throw BadInput{
-            QStringLiteral("%1:%2: line %2 is empty; a table file has no empty lines between its rows")
-                .arg(path, QString::number(read.emptyLine))};
+        throw BadInput{QStringLiteral("%1:%2: ").arg(path, QString::number(read.emptyLine)) +
+                       tr("line %s is empty; a table file has no empty lines between its rows",
+                          {QString::number(read.emptyLine)})};
     if (read.notLoaded > 0)
-        throw BadInput{QStringLiteral("%1:%2: the file has more lines than the table has rows (%3); lines "
-                                      "not loaded: %4")
-                           .arg(path, QString::number(read.firstNotLoadedLine),
-                                QString::number(GridCells::kDataRows), QString::number(read.notLoaded))};
+        throw BadInput{QStringLiteral("%1:%2: ").arg(path, QString::number(read.firstNotLoadedLine)) +
+                       tr("the file has more lines than the table has rows (%s); lines not loaded: %s",
+                          {QString::number(GridCells::kDataRows), QString::number(read.notLoaded)})};
     GridCells cells(columns);
     for (qsizetype row = 1; row <= read.rows.size(); ++row) {
         const QStringList& fields = read.rows[row - 1];
@@ -74,6 +81,26 @@ GridCells readTable(const QString& path, int columns, QChar separator, QList<qsi
     }
     lines = read.lines;
     return cells;
+}
+
+// For a row that the locale's separator does not split into its fields but
+// whose first field holds the other list separator (a file written under
+// another locale; its decimal commas may still split it once): what the
+// locale expects instead, and that LC_NUMERIC chooses it. Empty for any
+// other row.
+QString separatorHint(const GridCells& cells, qint64 row, int columns, QChar separator) {
+    bool fieldMissing = false;
+    for (int col = 1; col < columns; ++col) fieldMissing = fieldMissing || cells.at(col, row).isEmpty();
+    if (!fieldMissing) return QString();
+    const QChar other = separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char(';');
+    if (!cells.at(0, row).contains(other)) return QString();
+    // A comma as decimal separator makes ";" the field separator, a point ",".
+    const QString locale = separator == QLatin1Char(';') ? QStringLiteral("C.UTF-8") : QStringLiteral("de_DE.UTF-8");
+    return QLatin1Char(' ') + tr("The line holds no \"%s\", the field separator of this locale, but \"%s\". "
+                                 "The decimal separator of LC_NUMERIC selects the field separator (\";\" with a "
+                                 "decimal comma, \",\" with a decimal point): try LC_NUMERIC=%s (LC_ALL, if set, "
+                                 "overrides it).",
+                                 {QString(separator), QString(other), locale});
 }
 
 // Ctrl+C (or a polite kill) ends the search after the current attempt: the
@@ -116,9 +143,10 @@ public:
     void progress(std::int64_t attempts) override {
         if (!shown_ || clock_.elapsed() < next_) return;
         next_ = clock_.elapsed() + 200;
-        say(QStringLiteral("\rCalculating all possibilities... %1 attempts, %2 s ")
-                .arg(attempts)
-                .arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1));
+        say(QLatin1Char('\r') + tr("Calculating all possibilities...") + QLatin1Char(' ') +
+            tr("%s attempts, %s s", {QString::number(attempts),
+                                     QLocale::system().toString(double(clock_.elapsed()) / 1000.0, 'f', 1)}) +
+            QLatin1Char(' '));
     }
     void finish() {
         if (shown_ && next_ > 0) say(QStringLiteral("\r\033[K"));
@@ -186,6 +214,23 @@ QByteArray planJson(const planning::PlanOutcome& result, const GridCells& contai
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
+// Writes bytes to the file path, whole or not at all, or to standard output
+// for "-" (and for no path); says why when it cannot.
+bool writeOut(const QString& path, const QByteArray& bytes) {
+    if (plan::isStandardOutput(path)) {
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+            std::fflush(stdout) == 0)
+            return true;
+        sayLine(QStringLiteral("loadrix-plan: ") + tr("the results could not be written to standard output"));
+        return false;
+    }
+    QString reason;
+    if (plat::writeFileAtomically(path, bytes, reason)) return true;
+    sayLine(QStringLiteral("loadrix-plan: ") + tr("The file %s could not be saved.", {path}) +
+            (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
+    return false;
+}
+
 int run(const plan::Options& options, std::stop_token stop) {
     const plat::FormatSettings fs = plat::systemFormatSettings();
     const QChar separator = fs.listSeparator;
@@ -201,7 +246,8 @@ int run(const plan::Options& options, std::stop_token stop) {
     if (badVolume.row > 0)
         throw BadInput{QStringLiteral("%1:%2: %3")
                            .arg(options.loadsPath, QString::number(loadLines.value(badVolume.row - 1)),
-                                badVolume.message)};
+                                badVolume.message) +
+                       separatorHint(loads, badVolume.row, tables::kLoadColumns, separator)};
 
     // Weights and weight limits are new data: one that is not a number of 0
     // or more is a fault of the file, never taken for 0. So is a negative
@@ -228,6 +274,7 @@ int run(const plan::Options& options, std::stop_token stop) {
     planOptions.exactDelay = std::chrono::milliseconds(0);  // bounds, finder and attempts at once
     planOptions.boundsFirst = true;                         // nothing is listed after a proof
     planOptions.pollInterval = std::chrono::milliseconds(50);
+    planOptions.translate = [](const QString& text) { return Translate(text); };
     planning::PlanOutcome result;
     try {
         result = planning::plan(loads, containers, fs, planOptions, stop, &progress);
@@ -235,11 +282,12 @@ int run(const plan::Options& options, std::stop_token stop) {
         // A limit the search cannot read is a fault of the file, not of the plan.
         throw BadInput{QStringLiteral("%1:%2: %3")
                            .arg(options.containersPath, QString::number(containerLines.value(bad.row() - 1)),
-                                bad.message())};
+                                bad.message()) +
+                       separatorHint(containers, bad.row(), tables::kContainerColumns, separator)};
     }
     progress.finish();
     if (result.status == planning::PlanStatus::Refused) {
-        sayLine(formatArgs(result.refusal, result.refusalArgs));
+        sayLine(formatArgs(Translate(result.refusal), result.refusalArgs));
         return plan::ExitNoPlan;
     }
     const bool found = result.status == planning::PlanStatus::Success;
@@ -247,19 +295,19 @@ int run(const plan::Options& options, std::stop_token stop) {
     // Standard error tells the outcome; only a complete plan is written as
     // CSV, since a script must not take an incomplete one for one.
     int exitStatus = plan::ExitSuccess;
-    QString successText = QStringLiteral("Success");
+    QString successText = tr("Success");
     if (result.status == planning::PlanStatus::Impossible) {
-        sayLine(QString::fromLatin1(NoAssignmentStatusText));
+        sayLine(tr(NoAssignmentStatusText));
         sayLine(result.reason);
         exitStatus = plan::ExitImpossible;
     } else if (result.status == planning::PlanStatus::Stopped) {
-        sayLine(QStringLiteral("Operation STOPPED!"));
+        sayLine(tr("Operation STOPPED!"));
         exitStatus = plan::ExitNoPlan;
     } else if (result.status == planning::PlanStatus::NoneInTime) {
-        sayLine(QStringLiteral("No assignment found within %1 s.").arg(options.timeLimitSeconds));
+        sayLine(tr("No assignment found within %s s.", {QLocale::system().toString(options.timeLimitSeconds)}));
         exitStatus = plan::ExitNoPlan;
     } else {
-        successText = planning::successText(result, {});
+        successText = planning::successText(result, planOptions.translate);
         // The fewest-containers line; a plain success says nothing.
         if (options.fewest && result.bound) sayLine(successText);
     }
@@ -272,20 +320,7 @@ int run(const plan::Options& options, std::stop_token stop) {
                                  ? planJson(result, containers, fs)
                                  : exchange::csvFileBytes(exchange::resultsFileLines(
                                        exchange::resultsHeader(), listing.rows, separator));
-    if (options.outputPath.isEmpty()) {
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
-            std::fflush(stdout) != 0) {
-            sayLine(QStringLiteral("loadrix-plan: the results could not be written to standard output"));
-            return plan::ExitBadInput;
-        }
-    } else {
-        QString reason;
-        if (!plat::writeFileAtomically(options.outputPath, bytes, reason)) {
-            sayLine(QStringLiteral("loadrix-plan: the file %1 could not be saved. %2")
-                        .arg(options.outputPath, reason));
-            return plan::ExitBadInput;
-        }
-    }
+    if (!writeOut(options.outputPath, bytes)) return plan::ExitBadInput;
     if (!found) return exitStatus;
     if (!options.reportPath.isEmpty()) {
         report::ReportInput in;
@@ -298,12 +333,7 @@ int run(const plan::Options& options, std::stop_token stop) {
         in.fills = listing.fills;
         in.loads = loads;
         in.containers = containers;
-        QString reason;
-        if (!plat::writeFileAtomically(options.reportPath, report::loadingListHtml(in).toUtf8(), reason)) {
-            sayLine(QStringLiteral("loadrix-plan: the file %1 could not be saved. %2")
-                        .arg(options.reportPath, reason));
-            return plan::ExitBadInput;
-        }
+        if (!writeOut(options.reportPath, report::loadingListHtml(in).toUtf8())) return plan::ExitBadInput;
     }
     return plan::ExitSuccess;
 }
@@ -313,12 +343,15 @@ int run(const plan::Options& options, std::stop_token stop) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("loadrix-plan"));
+    // The user's language where a translation ships (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG, in that order), English otherwise.
+    LoadLanguage(QString());
 
     plan::Options options;
     const QString error = plan::parseArguments(QCoreApplication::arguments().mid(1), options);
     if (!error.isEmpty()) {
         sayLine(QStringLiteral("loadrix-plan: ") + error);
-        sayLine(QStringLiteral("Try 'loadrix-plan --help'."));
+        sayLine(tr("Try 'loadrix-plan --help'."));
         return plan::ExitBadInput;
     }
     if (options.help) {

@@ -29,8 +29,8 @@ enum class Format {
 struct Options {
     QString loadsPath;
     QString containersPath;
-    QString outputPath;  // empty: standard output
-    QString reportPath;  // the loading list as HTML beside the plan; empty: none
+    QString outputPath;  // empty or "-": standard output
+    QString reportPath;  // the loading list as HTML beside the plan ("-": standard output); empty: none
     double timeLimitSeconds = 60;
     std::optional<std::uint64_t> seed;
     bool help = false;
@@ -39,6 +39,10 @@ struct Options {
     bool fewest = false;  // as few containers as possible, with a lower bound
     Format format = Format::Csv;
 };
+
+// Whether a path of -o or --report means standard output: "-" (and, for the
+// results, no path).
+bool isStandardOutput(const QString& path);
 
 // Reads the arguments (without the program name) into options. Returns an
 // empty text when they are fine, else what is wrong with them.

@@ -7,11 +7,18 @@
 #include <limits>
 
 #include "core/i18n/catalogue.h"
+#include "core/platform/widesum.h"
 #include "core/tables/tables.h"
 
 namespace report {
 
 namespace {
+
+// Where a block of the report begins and the body ends. Every text put into
+// the HTML is escaped, so neither can occur inside one.
+const QString kBlockStart = QStringLiteral("<div class=\"container\">");
+const QString kBodyStart = QStringLiteral("<body>\n");
+const QString kBodyEnd = QStringLiteral("</body>");
 
 QString esc(const QString& text) {
     return text.toHtmlEscaped();
@@ -56,10 +63,10 @@ QByteArray bitsOf(double v) {
     return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-// Width of the filled part of a bar in percent, 0 to 100, at one decimal.
+// Width of the filled part of a bar in percent, 0 to 100, at the fill's
+// precision: a bar is full only for a full container.
 double barPercent(const ContainerFill& fill) {
-    const std::optional<double> share = fillFraction(fill);
-    return share ? std::round(*share * 1000.0) / 10.0 : 0.0;
+    return std::clamp(fillPercent(fill).value_or(0.0), 0.0, 100.0);
 }
 
 QString barHtml(const ContainerFill& fill) {
@@ -112,22 +119,6 @@ QString labelValueRow(const QString& label, const QString& value) {
 }
 
 }  // namespace
-
-QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
-    if (!fillFraction(fill)) return QStringLiteral("-");
-    // The share itself, not the bar's clamped length: a container over its
-    // limit shows as more than 100.
-    const double p = std::round(fill.loadedVolume / fill.volumeLimit * 1000.0) / 10.0;
-    if (!std::isfinite(p)) return QStringLiteral("-");
-    return plat::floatToStr(p == 0 ? 0.0 : p, fs);
-}
-
-QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
-    if (!weightFillFraction(fill)) return QStringLiteral("-");
-    const double p = std::round(fill.loadedWeight / fill.weightLimit * 1000.0) / 10.0;
-    if (!std::isfinite(p)) return QStringLiteral("-");
-    return plat::floatToStr(p == 0 ? 0.0 : p, fs);
-}
 
 LoadingList loadingListOf(const ReportInput& in) {
     const plat::FormatSettings& fs = in.formatSettings;
@@ -223,6 +214,14 @@ QString loadingListHtml(const ReportInput& in) {
     const LoadingList list = loadingListOf(in);
     const auto num = [&](double v) { return plat::floatToStr(v, fs); };
     const auto count = [](qint64 n) { return QString::number(n); };
+    // A total of finite volumes past a double's range is stated as the
+    // number it is, not as "INF": the terms are added again at a wider scale.
+    const auto totalText = [&](double total, const auto& addTerms) {
+        if (std::isfinite(total)) return num(total);
+        plat::WideSum sum;
+        addTerms(sum);
+        return sum.text(fs);
+    };
     const QString ofFormat = tr("%s of %s");
 
     QString h;
@@ -249,11 +248,20 @@ QString loadingListHtml(const ReportInput& in) {
                        formatArgs(ofFormat, {count(list.loadsPlaced), count(list.loadsListed)}));
     h += labelValueRow(tr("Containers used"),
                        formatArgs(ofFormat, {count(list.containers.size()), count(list.containersListed)}));
-    h += labelValueRow(tr("Total volume of the loads"), num(list.totalLoadVolume));
-    h += labelValueRow(tr("Total volume limit of the containers used"), num(list.totalVolumeLimitUsed));
+    h += labelValueRow(tr("Total volume of the loads"), totalText(list.totalLoadVolume, [&](plat::WideSum& sum) {
+                           for (qint64 r = 1; r <= list.loadsListed; ++r)
+                               sum += tables::loadVolume(in.loads, r, fs);
+                       }));
+    h += labelValueRow(tr("Total volume limit of the containers used"),
+                       totalText(list.totalVolumeLimitUsed, [&](plat::WideSum& sum) {
+                           for (const ReportContainer& c : list.containers) sum += c.fill.volumeLimit;
+                       }));
     if (list.weighed)
         h += labelValueRow(tr("Total weight of the loads"),
-                           formatArgs(tr("%s kg"), {num(list.totalLoadWeight)}));
+                           formatArgs(tr("%s kg"), {totalText(list.totalLoadWeight, [&](plat::WideSum& sum) {
+                                          for (qint64 r = 1; r <= list.loadsListed; ++r)
+                                              sum += tables::loadWeight(in.loads, r, fs);
+                                      })}));
     if (!in.status.isEmpty()) h += labelValueRow(tr("Status"), in.status);
     h += QStringLiteral("</table>\n");
     if (!list.complete())
@@ -264,7 +272,7 @@ QString loadingListHtml(const ReportInput& in) {
     // kept on one page where it fits.
     for (const ReportContainer& c : list.containers) {
         const ContainerFill& f = c.fill;
-        h += QStringLiteral("<div class=\"container\">\n");
+        h += kBlockStart + QLatin1Char('\n');
         h += QStringLiteral("<h2 style=\"margin-top:16px\">") + esc(c.name) + QStringLiteral("</h2>\n");
         // One line of figures that wraps only between them: each label and
         // its value hold together.
@@ -299,7 +307,7 @@ QString loadingListHtml(const ReportInput& in) {
     }
 
     if (!list.notPlaced.isEmpty()) {
-        h += QStringLiteral("<div class=\"container\">\n");
+        h += kBlockStart + QLatin1Char('\n');
         h += QStringLiteral("<h2 class=\"notplaced\" style=\"margin-top:16px\">") +
              esc(tr("Loads not placed")) + QStringLiteral("</h2>\n");
         h += openLoadsTable() + QLatin1Char('\n');
@@ -309,8 +317,28 @@ QString loadingListHtml(const ReportInput& in) {
                  QLatin1Char('\n');
         h += QStringLiteral("</table>\n</div>\n");
     }
-    h += QStringLiteral("</body></html>\n");
+    h += kBodyEnd + QStringLiteral("</html>\n");
     return h;
+}
+
+LoadingListParts loadingListParts(const QString& html) {
+    LoadingListParts out;
+    const qsizetype body = html.indexOf(kBodyStart);
+    qsizetype end = html.lastIndexOf(kBodyEnd);
+    if (body < 0 || end < body) {
+        out.blocks.append(html);
+        return out;
+    }
+    out.head = html.left(body + kBodyStart.size());
+    out.tail = html.mid(end);
+    qsizetype from = body + kBodyStart.size();
+    while (from < end) {
+        qsizetype next = html.indexOf(kBlockStart, from + 1);
+        if (next < 0 || next > end) next = end;
+        out.blocks.append(html.mid(from, next - from));
+        from = next;
+    }
+    return out;
 }
 
 }  // namespace report

@@ -71,9 +71,16 @@ LoadingList loadingListOf(const ReportInput& input);
 // number is written in the input's format, every name is escaped.
 QString loadingListHtml(const ReportInput& input);
 
-// The fill in percent rounded to one decimal, in fs; "-" without a usable limit.
-QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
-// The same of the weight.
-QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
+// The HTML of loadingListHtml cut where its blocks begin, for laying it out
+// block by block: head is everything before the body's first block (the
+// style included), tail closes the body, and each block (the heading with
+// the summary, each container, the loads not placed) put between the two is
+// a document of its own.
+struct LoadingListParts {
+    QString head;
+    QStringList blocks;
+    QString tail;
+};
+LoadingListParts loadingListParts(const QString& html);
 
 }  // namespace report

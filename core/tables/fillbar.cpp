@@ -37,25 +37,47 @@ std::optional<double> weightFillFraction(const ContainerFill& fill) {
 namespace {
 // The share itself, not the bar's clamped length: a limit lowered after the
 // calculation shows as more than 100.
-QString percentText(bool usable, double loaded, double limit, const plat::FormatSettings& fs) {
-    if (!usable) return QStringLiteral("-");
-    const double p = std::round(loaded / limit * 1000.0) / 10.0;
-    return std::isfinite(p) ? plat::floatToStr(p == 0 ? 0.0 : p, fs) : QStringLiteral("-");
+std::optional<double> percentOf(double loaded, double limit) {
+    const double share = loaded / limit;
+    double p = std::round(share * 1000.0) / 10.0;
+    if (!std::isfinite(p)) return std::nullopt;
+    // Rounding never reaches a full or an empty container that is not one.
+    if (p == 100.0 && share != 1.0) p = share < 1.0 ? 99.9 : 100.1;
+    if (p == 0.0 && share > 0.0) p = 0.1;
+    if (p == 0.0) p = 0.0;  // no "-0"
+    return p;
 }
 }  // namespace
 
+std::optional<double> fillPercent(const ContainerFill& fill) {
+    if (!fillFraction(fill)) return std::nullopt;
+    return percentOf(fill.loadedVolume, fill.volumeLimit);
+}
+
+QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
+    const std::optional<double> p = fillPercent(fill);
+    return p ? plat::floatToStr(*p, fs) : QStringLiteral("-");
+}
+
+std::optional<double> weightFillPercent(const ContainerFill& fill) {
+    if (!weightFillFraction(fill)) return std::nullopt;
+    return percentOf(fill.loadedWeight, fill.weightLimit);
+}
+
+QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs) {
+    const std::optional<double> p = weightFillPercent(fill);
+    return p ? plat::floatToStr(*p, fs) : QStringLiteral("-");
+}
+
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs) {
-    const QString percent =
-        percentText(fillFraction(fill).has_value(), fill.loadedVolume, fill.volumeLimit, fs);
     QString tip = formatArgs(
         Translate(QStringLiteral("%s: %s of %s (%s %%), %s of %s loads")),
         {containerName, plat::floatToStr(fill.loadedVolume, fs), plat::floatToStr(fill.volumeLimit, fs),
-         percent, QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
+         fillPercentText(fill, fs), QString::number(fill.loadsPlaced), QString::number(fill.loadLimit)});
     if (fill.weightLimit != INFINITY)
-        tip += formatArgs(
-            Translate(QStringLiteral(", %s of %s kg (%s %%)")),
-            {plat::floatToStr(fill.loadedWeight, fs), plat::floatToStr(fill.weightLimit, fs),
-             percentText(weightFillFraction(fill).has_value(), fill.loadedWeight, fill.weightLimit, fs)});
+        tip += formatArgs(Translate(QStringLiteral(", %s of %s kg (%s %%)")),
+                          {plat::floatToStr(fill.loadedWeight, fs), plat::floatToStr(fill.weightLimit, fs),
+                           weightFillPercentText(fill, fs)});
     return tip;
 }
 

@@ -48,9 +48,21 @@ std::optional<double> fillFraction(const ContainerFill& fill);
 // The same of the weight: none without a finite weight limit above 0.
 std::optional<double> weightFillFraction(const ContainerFill& fill);
 
+// The fill in percent as every place shows it: loaded volume over the volume
+// limit, to one decimal, never shown as full (100) unless exactly full, nor
+// as empty (0) unless empty: 99.97 shows as 99.9, 100.02 as 100.1, 0.02 as
+// 0.1. A container over its limit shows more than 100. None when the limit
+// is 0, negative or not finite, or the share is not a finite number.
+std::optional<double> fillPercent(const ContainerFill& fill);
+// That percent written in fs; "-" when there is none.
+QString fillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
+// The same of the weight: loaded weight over the weight limit.
+std::optional<double> weightFillPercent(const ContainerFill& fill);
+QString weightFillPercentText(const ContainerFill& fill, const plat::FormatSettings& fs);
+
 // "C-1: 7.5 of 10 (75 %), 2 of 3 loads", translated, with the numbers in the
 // given format, and with a weight limit ", 800 of 1000 kg (80 %)". The
-// percent is rounded to one decimal; without a usable limit it reads "-".
+// percents are fillPercentText's and weightFillPercentText's.
 QString fillToolTip(const QString& containerName, const ContainerFill& fill, const plat::FormatSettings& fs);
 
 // The answer of a results row for one of the roles above or Qt::ToolTipRole;

@@ -109,6 +109,8 @@ QWidget* sidePanel(QLabel*& picture, const QString& pictureName, QToolButton* a,
 
 QTableView* makeGrid(GridModel* model, QWidget* parent, const QFont& font) {
     auto* grid = new QTableView(parent);
+    // Headers that go on two lines where one is too narrow for them.
+    grid->setHorizontalHeader(new textfit::WrappingHeader(Qt::Horizontal, grid));
     grid->setModel(model);
     grid->setItemDelegate(new LiveEditDelegate(grid));
     grid->verticalHeader()->setVisible(false);
@@ -275,6 +277,7 @@ QWidget* MainWindow::buildTableSide(TableSide which, const QFont& gridFont) {
     QTableView*& grid = loads ? loadsTable : containersTable;
     grid = makeGrid(loads ? loadsModel : containersModel, column, gridFont);
     grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
     inner->addWidget(grid, 1);
     QWidget* pictures = loads ? sidePanel(loadsPicture, QStringLiteral("loads64"), clearLoadsButton,
                                           openLoadsButton, saveLoadsButton)
@@ -321,6 +324,8 @@ QWidget* MainWindow::buildResultsArea(const QFont& listFont) {
     p1->addWidget(head);
     resultsList = new QTreeView;
     NAME_BY_MEMBER(resultsList);
+    resultsList->setHeader(new textfit::WrappingHeader(Qt::Horizontal, resultsList));
+    resultsList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // as a tree view's own
     resultsList->setModel(resultsModel);
     resultsList->setRootIsDecorated(false);
     resultsList->setUniformRowHeights(true);
@@ -361,7 +366,8 @@ void MainWindow::buildStatusBar(QVBoxLayout& main, const QFont& font) {
     NAME_BY_MEMBER(statusBar);
     statusBar->installEventFilter(this);
     statusBar->setFixedHeight(19);
-    auto* sb = new QHBoxLayout(statusBar);
+    // The panels share the bar by what they show (textfit::StatusRowLayout).
+    auto* sb = new textfit::StatusRowLayout(statusBar);
     sb->setContentsMargins(2, 0, 2, 0);
     sb->setSpacing(2);
     const int widths[3] = {250, 200, 200};
@@ -383,7 +389,6 @@ void MainWindow::buildStatusBar(QVBoxLayout& main, const QFont& font) {
     NAME_BY_MEMBER(calculationPanel);
     NAME_BY_MEMBER(loadTotalPanel);
     NAME_BY_MEMBER(containerTotalPanel);
-    sb->addStretch(1);
     main.addWidget(statusBar);
 }
 
@@ -513,12 +518,9 @@ void MainWindow::setUp() {
 void MainWindow::applyCaptions() {
     loadsModel->setHeaders({Translate("Name"), Translate("Width"), Translate("Length"), Translate("Height"),
                             Translate("Volume"), Translate("Weight")});
-    textfit::fitSections(*loadsTable->horizontalHeader(),
-                         QList<int>(tables::kLoadColumns, scaleDimension(55)));
     containersModel->setHeaders(
         {Translate("Name"), Translate("Volume Limit"), Translate("Load Limit"), Translate("Weight Limit")});
-    textfit::fitSections(*containersTable->horizontalHeader(),
-                         QList<int>(tables::kContainerColumns, scaleDimension(85)));
+    fitTableColumns();
 
     calculateButton->setText(Translate("Calculate"));
     sampleButton->setText(Translate("Sample Values"));
@@ -700,6 +702,10 @@ void MainWindow::selectFirstWidthCell(QTableView* grid) {
 }
 
 void MainWindow::widenColumnsForEntries() {
+    if (isVisible()) {
+        fitTableColumns();
+        return;
+    }
     textfit::widenColumnsToContents(*loadsTable, int(loadCount()));
     textfit::widenColumnsToContents(*containersTable, int(containerCount()));
 }
@@ -951,17 +957,47 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == tablesArea && event->type() == QEvent::Resize) layOutTables();
-    // The last column of the results takes the rest of the list's width.
-    if (resultsList && watched == resultsList->viewport() && event->type() == QEvent::Resize)
-        textfit::fitLastSection(*resultsList->header(), resultsList->viewport()->width());
+    // The columns of a list fit its new width (a scroll bar that comes or
+    // goes changes it too): their headers on one line or two, the last to
+    // the edge.
+    for (QTableView* table : {loadsTable, containersTable})
+        if (table && isVisible() && watched == table->viewport() && event->type() == QEvent::Resize)
+            fitTableColumns(table);
+    if (resultsList && isVisible() && watched == resultsList->viewport() && event->type() == QEvent::Resize)
+        fitResultColumns();
     if (watched == statusBar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeProgressBar();
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::fitTableColumns(QTableView* only) {
+    // Before the window shows, the tables' widths are not known yet: the
+    // design widths; from then on the columns share the table's width,
+    // each wide enough for its header and its entries (an entry no wider
+    // than the table).
+    for (QTableView* table : {loadsTable, containersTable}) {
+        if (only && table != only) continue;
+        QHeaderView& header = *table->horizontalHeader();
+        const QList<int> widths(header.count(), scaleDimension(table == loadsTable ? 55 : 85));
+        if (!isVisible()) {
+            textfit::fitSections(header, widths);
+            continue;
+        }
+        const int rows = int(table == loadsTable ? loadCount() : containerCount());
+        const int available = table->viewport()->width();
+        QList<int> entries;
+        for (int col = 0; col < header.count(); ++col)
+            entries.append(std::min(textfit::entryWidth(*table, col, rows), std::max(available, 100)));
+        textfit::fitSectionsInto(header, widths, available, entries);
+        // The scroll bars' ranges now: a scroll that follows at once must
+        // reach the new positions.
+        table->doItemsLayout();
+    }
+}
+
 void MainWindow::fitResultColumns() {
-    // Every column shows whole at the list's width: the bar in the last one
-    // is drawn to its full length.
+    // Every column shows whole at the list's width: the fill bars are drawn
+    // to their full length.
     textfit::fitSectionsInto(*resultsList->header(), {100, 100, 85, 125, 70},
                              resultsList->viewport()->width());
 }
@@ -972,7 +1008,8 @@ void MainWindow::showEvent(QShowEvent* event) {
         firstShow_ = false;
         placeProgressBar();
         layOutTables();
-        // The list has its real width only now.
+        // The lists have their real widths only now.
+        fitTableColumns();
         fitResultColumns();
     }
 }

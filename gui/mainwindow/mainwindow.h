@@ -67,7 +67,8 @@ public:
     // on the window and fits the widths meant for text to them (start-up does
     // this once, after loading the catalogue).
     void applyCaptions();
-    // Widens the tables' columns so their entries are shown in full.
+    // Widens the tables' columns so their entries are shown in full (once
+    // shown, the columns are fitted to the tables' widths with their entries).
     void widenColumnsForEntries();
 
     // Stores the chosen language file name and writes settings.ini at once.
@@ -134,6 +135,10 @@ protected:
 private:
     // Sets the results list's columns for its width (and the language).
     void fitResultColumns();
+    // Sets the load and container tables' columns (or only's) for their
+    // widths: design widths where they fit, never narrower than a header's
+    // text or an entry.
+    void fitTableColumns(QTableView* only = nullptr);
     // A switch of the Help menu: its [Settings] key, stored at once.
     void storeSwitch(const QAction* item, const QString& key);
 

@@ -1,10 +1,11 @@
 #pragma once
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QStringList>
 
 class QFont;
-class QHeaderView;
 class QPushButton;
 class QTableView;
 
@@ -33,22 +34,53 @@ int buttonWidthFor(QPushButton& button, const QStringList& texts);
 // Sets the button's width: its design width scaled, or wider for its texts.
 void fitButton(QPushButton& button, int designWidth, const QStringList& texts);
 
+// A header whose section texts can go on two lines: a list with more or
+// longer headers than its width takes on one line (a translation, another
+// column) keeps every header whole by breaking the longer ones at a space.
+class WrappingHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit WrappingHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
+    // On: each section's text breaks where it is narrowest on two lines
+    // (stays off where no text has a space to break at).
+    void setWrapping(bool on);
+    bool wrapping() const { return wrapping_; }
+    // The section's text as shown: on two lines while wrapping, where that
+    // is narrower.
+    QString shownText(int logicalIndex) const;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+
+private:
+    bool wrapping_ = false;
+};
+
 // Sets each section to its design width scaled, or wider for its header text.
 void fitSections(QHeaderView& header, const QList<int>& designWidths);
 // Sets the sections to their design widths scaled, as fitSections does, and
 // then shares out `available` pixels: when the sections would not fit, every
 // section but the last gives up room down to its header text, and the last
-// takes what is left, never less than its own header text.
-void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available);
+// takes what is left, never less than its own header text. A WrappingHeader
+// whose texts do not fit on one line takes them on two. entryWidths, where
+// given, are least widths of the sections as well (their entries whole).
+void fitSectionsInto(QHeaderView& header, const QList<int>& designWidths, int available,
+                     const QList<int>& entryWidths = {});
 // Widens or narrows the last section to take the rest of `available`, never
-// below its header text; the others keep their widths.
-void fitLastSection(QHeaderView& header, int available);
+// below its header text nor below `least`; the others keep their widths.
+void fitLastSection(QHeaderView& header, int available, int least = 0);
+// The width column needs to show its widest cell among the rows 0..rows-1
+// whole, with the room the item view keeps around a cell's text.
+int entryWidth(const QTableView& view, int column, int rows);
 // Widens (never narrows) each column to its widest cell among the rows
 // 0..rows-1, up to the width of the view.
 void widenColumnsToContents(QTableView& view, int rows);
 
-// A status-bar panel: it asks for its design width and shrinks, when space is
-// short, never below its text.
+// A status-bar panel: it asks for its design width, or more for a longer
+// text, and shrinks when space is short; a text it cannot show whole ends
+// in "…", the whole of it in the tooltip. Its least width is the same for
+// every text, so no text widens the window.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
@@ -56,9 +88,48 @@ public:
     void setPreferredWidth(int width);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The text as painted: whole, or cut with "…".
+    QString shownText() const;
+    // The width that shows the whole text.
+    int neededWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The tooltip holds the whole text while the panel shows it cut.
+    void updateToolTip();
     int preferred_ = 0;
+};
+
+// The status bar's row of panels: each gets its wanted width (its design
+// width, or its text) while the row has room; when it has not, the room
+// beyond the texts goes first, and then each text gives up a share by its
+// length, cut with "…". Its least size is the panels' least sizes, whatever
+// they show. Widgets other than panels keep their size hints.
+class StatusRowLayout : public QLayout {
+public:
+    explicit StatusRowLayout(QWidget* parent = nullptr);
+    ~StatusRowLayout() override;
+    void addItem(QLayoutItem* item) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+
+    // The widths the items get in a row `available` pixels wide (without
+    // margins and spacing): wanted, needed (the text whole) and least, each
+    // per item.
+    static QList<int> share(const QList<int>& wanted, const QList<int>& needed, const QList<int>& least,
+                            int available);
+
+private:
+    QSize total(bool least) const;
+    QList<QLayoutItem*> items_;
 };
 
 }  // namespace textfit

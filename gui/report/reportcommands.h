@@ -8,7 +8,6 @@
 
 class QLocale;
 class QPagedPaintDevice;
-class QTextDocument;
 class QWidget;
 class ResultsModel;
 
@@ -22,14 +21,11 @@ QPageSize::PageSizeId paperFor(const QLocale& locale);
 // The plan the results list holds, in its displayed order, with each row's fill.
 void takeListedPlan(const ResultsModel& results, ReportInput& input);
 
-// Lays html out on the pages of device at their full width. A block (the
-// summary, a container, the loads not placed: from its heading to the next)
-// that would break across two pages starts on a new page instead, where it
-// fits on one.
-void layOutOnPages(QTextDocument& doc, const QString& html, QPagedPaintDevice& device);
-
-// Paints the report on a printer or PDF writer, page by page; false when the
-// device cannot be painted on.
+// Paints the report on a printer or PDF writer, page by page, at once (the
+// commands below do the same on a thread of their own, see PagedReport); a
+// block (the summary, a container, the loads not placed) that would break
+// across two pages starts on a new page instead, where it fits on one.
+// False when the device cannot be painted on.
 bool paintReport(const QString& html, QPagedPaintDevice& device);
 
 // The report as a PDF document on the given paper; empty when it could not be made.
@@ -42,7 +38,9 @@ QString defaultPdfName(const QDate& date);
 // a failure is reported. Export PDF: the save dialog (it asks before
 // overwriting), then the file written whole or not at all; a failure is
 // reported. lastFile is the PDF chosen last time; the dialog offers a new
-// name in its folder.
+// name in its folder. Both lay the pages out on a thread of their own, with
+// the busy cursor and, past a short moment, a progress window with Cancel;
+// they return when done.
 void printCommand(QWidget* parent, const QString& html);
 void exportPdfCommand(QWidget* parent, const QString& html, const QString& title, const QDate& today,
                       QString& lastFile);

@@ -4,6 +4,7 @@
 
 #include "core/engine/listing.h"
 #include "core/i18n/catalogue.h"
+#include "core/platform/widesum.h"
 #include "core/report/loadinglist.h"
 #include "core/tables/gridmodel.h"
 #include "core/tables/sample.h"
@@ -221,6 +222,64 @@ private slots:
 
     // Every text of the report has its entry in every shipped language, and
     // a report in German carries none of the English labels.
+    // The blocks put between the head and the tail are the report again,
+    // each container's block beginning with its heading.
+    void partsMakeTheReport() {
+        const plat::FormatSettings fs;
+        GridModel loads(tables::kLoadColumns), containers(tables::kContainerColumns);
+        planning::writeSampleValues(loads, containers, fs);
+        const QString html = report::loadingListHtml(inputFor(loads.cells(), containers.cells(), kSamplePlan, fs));
+        const report::LoadingListParts parts = report::loadingListParts(html);
+        QCOMPARE(parts.blocks.size(), 1 + kSamplePlan.size());
+        QCOMPARE(parts.head + parts.blocks.join(QString()) + parts.tail, html);
+        QVERIFY(parts.head.contains("<title>"));
+        QVERIFY(parts.blocks[0].contains("<h1>"));
+        for (qsizetype i = 1; i < parts.blocks.size(); ++i)
+            QVERIFY2(parts.blocks[i].startsWith("<div class=\"container\">\n<h2"), qPrintable(parts.blocks[i]));
+        QVERIFY(parts.tail.startsWith("</body>"));
+    }
+
+    // Volumes near the largest double: the totals are the sums, never "INF".
+    void totalsPastTheDoubleRangeAreStated() {
+        const plat::FormatSettings fs;
+        GridCells loads(tables::kLoadColumns), containers(tables::kContainerColumns);
+        for (int r = 1; r <= 3; ++r) {
+            loads.ref(tables::kLoadName, r) = QStringLiteral("L%1").arg(r);
+            loads.ref(tables::kVolume, r) = QStringLiteral("1.7E308");
+            containers.ref(tables::kContainerName, r) = QStringLiteral("K%1").arg(r);
+            containers.ref(tables::kVolumeLimit, r) = QStringLiteral("1.79E308");
+            containers.ref(tables::kLoadLimit, r) = QStringLiteral("1");
+        }
+        const QString html = report::loadingListHtml(inputFor(loads, containers, {{1}, {2}, {3}}, fs));
+        QVERIFY2(!html.contains("INF"), qPrintable(html));
+        QVERIFY2(html.contains("<b>5.1E308</b>"), qPrintable(html));
+        QVERIFY2(html.contains("<b>5.37E308</b>"), qPrintable(html));
+        plat::FormatSettings comma;
+        comma.decimalSeparator = QLatin1Char(',');
+        plat::WideSum sum;
+        for (int i = 0; i < 1000; ++i) sum += 1.5e308;
+        QCOMPARE(sum.text(comma), QStringLiteral("1,5E311"));
+        // A term that is no finite number stays what it is.
+        plat::WideSum infinite;
+        infinite += 1;
+        infinite += -std::numeric_limits<double>::infinity();
+        QCOMPARE(infinite.text(comma), QStringLiteral("-INF"));
+    }
+
+    // A fill of 99.97 % reads 99.9 % and its bar is not full.
+    void almostFullIsNotFull() {
+        const plat::FormatSettings fs;
+        GridCells loads(tables::kLoadColumns), containers(tables::kContainerColumns);
+        loads.ref(tables::kLoadName, 1) = QStringLiteral("L1");
+        loads.ref(tables::kVolume, 1) = QStringLiteral("99.97");
+        containers.ref(tables::kContainerName, 1) = QStringLiteral("K1");
+        containers.ref(tables::kVolumeLimit, 1) = QStringLiteral("100");
+        containers.ref(tables::kLoadLimit, 1) = QStringLiteral("1");
+        const QString html = report::loadingListHtml(inputFor(loads, containers, {{1}}, fs));
+        QVERIFY2(html.contains("<b>99.9&nbsp;%</b>"), qPrintable(html));
+        QVERIFY2(html.contains("width=\"0.1%\""), qPrintable(html));
+    }
+
     void everyTextIsTranslated_data() {
         QTest::addColumn<QString>("file");
         for (const QString& f : QDir(kShipped).entryList({"*.lang.txt"}, QDir::Files))

@@ -199,6 +199,15 @@ private slots:
                                                 << "K: 1 of 3 (33.3 %), 1 of 9 loads";
         QTest::newRow("user's decimal comma") << fillOf(2.25, 3, 5, 2) << comma << ""
                                               << "K: 2,25 of 3 (75 %), 2 of 5 loads";
+        // Never full nor empty by rounding: one precision in every place.
+        QTest::newRow("99.97 % is not full") << fillOf(99.97, 100, 3, 2) << point << ""
+                                             << "K: 99.97 of 100 (99.9 %), 2 of 3 loads";
+        QTest::newRow("100.02 % is not full") << fillOf(100.02, 100, 3, 2) << point << ""
+                                              << "K: 100.02 of 100 (100.1 %), 2 of 3 loads";
+        QTest::newRow("0.02 % is not empty") << fillOf(0.02, 100, 3, 1) << point << ""
+                                             << "K: 0.02 of 100 (0.1 %), 1 of 3 loads";
+        QTest::newRow("empty") << fillOf(0, 100, 3, 0) << point << ""
+                               << "K: 0 of 100 (0 %), 0 of 3 loads";
         QTest::newRow("over the limit read at listing") << fillOf(6, 4, 5, 2) << point << ""
                                                         << "K: 6 of 4 (150 %), 2 of 5 loads";
         QTest::newRow("German") << fillOf(7.5, 10, 3, 2) << comma << "German"

@@ -29,8 +29,11 @@ struct Run {
     QByteArray out, err;
 };
 
-Run plan(const QStringList& args) {
+Run plan(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+         const QString& folder = QString()) {
     QProcess p;
+    p.setProcessEnvironment(env);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     p.start(QStringLiteral(LOADRIX_PLAN_EXECUTABLE), args);
     Run r;
     if (!p.waitForFinished(120000)) return r;
@@ -324,6 +327,96 @@ private slots:
                      QJsonObject({{"status", "stopped"}}));
         else
             QVERIFY(!QFile::exists(out));
+    }
+
+    // "-o -" writes the results to standard output, as command-line tools
+    // do; no file named "-" is made.
+    void dashIsStandardOutput() {
+        const QStringList files = {fixture("sample-loads.csv"), fixture("sample-containers.csv"), "--seed", "7"};
+        const Run toFile = plan(files + QStringList{"-o", dir.filePath("seven.csv")});
+        const Run dash = plan(files + QStringList{"-o", "-"}, QProcessEnvironment::systemEnvironment(), dir.path());
+        QCOMPARE(dash.exitCode, 0);
+        QCOMPARE(dash.out, plat::readFileBytes(dir.filePath("seven.csv")));
+        QVERIFY(!QFile::exists(dir.filePath("-")));
+        // The report to standard output, the results to a file.
+        const Run report = plan(files + QStringList{"-o", dir.filePath("eight.csv"), "--report", "-"});
+        QCOMPARE(report.exitCode, 0);
+        QVERIFY(report.out.startsWith("<!DOCTYPE html>"));
+    }
+
+    // The results and the report never go to one place: refused before any
+    // search, nothing written.
+    void resultsAndReportInOnePlaceAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        const QString same = dir.filePath("same.csv");
+        QTest::newRow("one file") << QStringList{"-o", same, "--report", same};
+        QTest::newRow("one file, two spellings")
+            << QStringList{"-o", same, "--report", dir.path() + "/./same.csv"};
+        QTest::newRow("standard output twice") << QStringList{"--report", "-"};
+        QTest::newRow("standard output, named twice") << QStringList{"-o", "-", "--report", "-"};
+    }
+    void resultsAndReportInOnePlaceAreRefused() {
+        QFETCH(QStringList, args);
+        const Run r = plan(QStringList{fixture("sample-loads.csv"), fixture("sample-containers.csv")} + args);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(r.err).contains("the results and the report would be written to the same place"),
+                 r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("same.csv")));
+    }
+
+    // The language of the locale where a translation ships (LANGUAGE first),
+    // for the messages and the loading list; English otherwise.
+    void speaksTheLocalesLanguage_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("LANGUAGE=de") << "LANGUAGE" << "de" << "Bitte fügen Sie Ladungen hinzu!"
+                                     << "Ladeliste";
+        QTest::newRow("LC_MESSAGES=fr_FR.UTF-8") << "LC_MESSAGES" << "fr_FR.UTF-8"
+                                                 << "Veuillez ajouter des charges !" << "Liste de chargement";
+        QTest::newRow("LANGUAGE=tr") << "LANGUAGE" << "tr" << "Lütfen yük ekleyin!" << "Yükleme Listesi";
+        QTest::newRow("no translation shipped") << "LANGUAGE" << "ja" << "Please add loads!" << "Loading List";
+    }
+    void speaksTheLocalesLanguage() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        QFETCH(QString, heading);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) env.remove(name);
+        env.insert("LANG", "C.UTF-8");
+        env.insert(variable, value);
+        const Run refused = plan({fixture("no-loads.csv"), fixture("container-3-3.csv")}, env);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(refused.err), refusal + "\n");
+        const Run planned = plan({fixture("sample-loads.csv"), fixture("sample-containers.csv"), "-o",
+                                  dir.filePath("lang.csv"), "--report", "-"},
+                                 env);
+        QCOMPARE(planned.exitCode, 0);
+        QVERIFY2(QString::fromUtf8(planned.out).contains("<h1>" + heading + "</h1>"), planned.out.left(600).constData());
+    }
+
+    // A comma-separated file under a locale that separates by ";": the
+    // message says which separator the locale expects and that LC_NUMERIC
+    // chooses it.
+    void separatorOfAnotherLocaleIsNamed() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC"}) env.remove(name);
+        env.insert("LANG", "de_DE.UTF-8");
+        env.insert("LANGUAGE", "en");
+        const Run r = plan({fixture("sample-loads.csv"), fixture("sample-containers.csv")}, env);
+        QCOMPARE(r.exitCode, 2);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains("sample-loads.csv:1: the volume of load BLOCK-01,290,150,150,6.525 is not a number"),
+                 qPrintable(err));
+        QVERIFY2(err.contains("no \";\", the field separator of this locale, but \",\""), qPrintable(err));
+        QVERIFY2(err.contains("LC_NUMERIC=C.UTF-8"), qPrintable(err));
+        // The same file under a locale of its own separator plans.
+        env.insert("LC_NUMERIC", "C.UTF-8");
+        QCOMPARE(plan({fixture("sample-loads.csv"), fixture("sample-containers.csv")}, env).exitCode, 0);
     }
 
     void helpAndVersion_data() {

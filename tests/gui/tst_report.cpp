@@ -1,6 +1,8 @@
 // The loading list from the window (Print, Export PDF) and from loadrix-plan,
 // read back from the PDF with pdftotext.
 #include <QAction>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include "core/report/loadinglist.h"
 #include "core/tables/results.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/report/pagedreport.h"
 #include "gui/report/reportcommands.h"
 #include "support/calculation.h"
 #include "support/formparts.h"
@@ -249,6 +252,104 @@ private slots:
                                         .arg(pageOf.value(l))
                                         .arg(it.key())
                                         .arg(pageOf.value(it.key()))));
+        }
+    }
+
+    // Every page has the small header: the title and "Page n of N" in the
+    // language of the window; a container too tall for a page goes on over
+    // pages of its own (its table's head on each), and the blocks after it
+    // follow.
+    void pagesHaveNumbersAndTheTitle_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("pageFormat");
+        QTest::newRow("English") << "" << "Page %1 of %2";
+        QTest::newRow("German") << "German.lang.txt" << "Seite %1 von %2";
+        QTest::newRow("Turkish") << "Turkish.lang.txt" << "Sayfa %1 / %2";
+    }
+    void pagesHaveNumbersAndTheTitle() {
+        QFETCH(QString, language);
+        QFETCH(QString, pageFormat);
+        LoadLanguageIn(kShipped, language, 1033);
+        report::ReportInput in;
+        in.title = "Loadrix";
+        in.loads = GridCells(tables::kLoadColumns);
+        in.containers = GridCells(tables::kContainerColumns);
+        int load = 0;
+        for (int c = 1; c <= 6; ++c) {
+            const QString box = QStringLiteral("BOX-%1").arg(c, 2, 10, QChar('0'));
+            in.containers.ref(tables::kContainerName, c) = box;
+            in.containers.ref(tables::kVolumeLimit, c) = "1000";
+            in.containers.ref(tables::kLoadLimit, c) = "200";
+            // The third is taller than a page.
+            const int count = c == 3 ? 150 : 12;
+            for (int i = 0; i < count; ++i) {
+                ++load;
+                const QString name = QStringLiteral("L%1").arg(load, 3, 10, QChar('0'));
+                in.loads.ref(tables::kLoadName, load) = name;
+                in.loads.ref(tables::kVolume, load) = "1";
+                in.rows.append(ResultRow{box, name, "1", QString::number(count)});
+                in.fills.append(ContainerFill{double(count), 1000, 200, count});
+            }
+        }
+        const QString file = dir.filePath(QStringLiteral("numbers-%1.pdf").arg(QTest::currentDataTag()));
+        QString reason;
+        QVERIFY(plat::writeFileAtomically(file, report::pdfOf(report::loadingListHtml(in), QPageSize::A4, "Loadrix"),
+                                          reason));
+        const int pages = pdfPages(file);
+        QVERIFY2(pages >= 5, qPrintable(QString::number(pages)));
+        const QString heading = Translate("Loading List");
+        QStringList seen;
+        for (int p = 1; p <= pages; ++p) {
+            const QString text = pdfText(file, p);
+            const QString firstLine = text.trimmed().section('\n', 0, 0);
+            QVERIFY2(firstLine.contains(pageFormat.arg(p).arg(pages)), qPrintable(firstLine));
+            QVERIFY2(firstLine.contains("Loadrix - " + heading), qPrintable(firstLine));
+            static const QRegularExpression word(QStringLiteral("\\b(L\\d\\d\\d)\\b"));
+            for (auto it = word.globalMatch(text); it.hasNext();) seen.append(it.next().captured(1));
+        }
+        // Every load once, in order, over all pages.
+        QCOMPARE(seen.size(), load);
+        for (int i = 0; i < load; ++i) QCOMPARE(seen[i], QStringLiteral("L%1").arg(i + 1, 3, 10, QChar('0')));
+    }
+
+    // Export PDF can be cancelled: the run stops and no file is written; a
+    // run let alone ends with its pages.
+    void pagingCanBeCancelled() {
+        report::ReportInput in;
+        in.title = "Loadrix";
+        in.loads = GridCells(tables::kLoadColumns);
+        in.containers = GridCells(tables::kContainerColumns);
+        for (int r = 1; r <= 400; ++r) {
+            const QString box = QStringLiteral("BOX-%1").arg(r);
+            in.containers.ref(tables::kContainerName, r) = box;
+            in.containers.ref(tables::kVolumeLimit, r) = "10";
+            in.containers.ref(tables::kLoadLimit, r) = "1";
+            in.loads.ref(tables::kLoadName, r) = QStringLiteral("L%1").arg(r);
+            in.loads.ref(tables::kVolume, r) = "1";
+            in.rows.append(ResultRow{box, in.loads.at(tables::kLoadName, r), "1", "1"});
+            in.fills.append(ContainerFill{1, 10, 1, 1});
+        }
+        const QString html = report::loadingListHtml(in);
+        for (const bool cancel : {true, false}) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            report::PagingJob job(html, writer, true);
+            QSignalSpy ended(&job, &report::PagingJob::finished);
+            // Told on this thread (the job tells from its own).
+            QPair<int, int> last{-1, -1};
+            QObject here;
+            connect(&job, &report::PagingJob::progress, &here, [&](int done, int total) { last = {done, total}; });
+            job.start();
+            if (cancel) job.cancel();
+            QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+            const auto end = ended[0][0].value<report::PagingEnd>();
+            QCOMPARE(end, cancel ? report::PagingEnd::Cancelled : report::PagingEnd::Done);
+            if (!cancel) {
+                QVERIFY(buffer.data().startsWith("%PDF-"));
+                QTRY_COMPARE(last.first, last.second);
+                QVERIFY(last.second > 0);
+            }
         }
     }
 

@@ -54,9 +54,16 @@ private slots:
         QVERIFY(part<QTableView>(form, "loadsTable")->horizontalScrollBar()->maximum() > 0);
         form.fillSample();
         for (QTableView* grid : {part<QTableView>(form, "loadsTable"), part<QTableView>(form, "containersTable")}) {
-            // As far toward column 1 as the grid scrolls (a grid never scrolls past its last column).
+            // As far toward column 1 as the grid scrolls (a grid never
+            // scrolls past its last column), where the columns from 1 on
+            // fill the view; else not at all, so no sliver of the names
+            // shows at the left edge (the columns fit their widths now, and
+            // a narrow grid's may not fill it).
+            const QHeaderView* h = grid->horizontalHeader();
+            const bool fills = h->length() - h->sectionPosition(1) >= grid->viewport()->width();
             QCOMPARE(grid->horizontalScrollBar()->value(),
-                     std::min(1, grid->horizontalScrollBar()->maximum()));
+                     fills ? std::min(1, grid->horizontalScrollBar()->maximum()) : 0);
+            QCOMPARE(grid->columnViewportPosition(grid->columnAt(0)), 0);
             QCOMPARE(grid->rowAt(1), 0);
         }
         // At the window's own size too, the leftmost column shows whole: no
