@@ -602,15 +602,16 @@ void MainWindow::updateLoadVolume(qint64 row) {
                            loadsModel->cell(tables::kHeight, row), context_.formatSettings));
 }
 
-// The weight totals join the volume totals once a table has a weight in it:
-// a table without weights shows its total as it always did.
+// The weight totals join the volume totals once a table has a weight in it,
+// as short as a status bar shared by three panels wants them ("· 9027 kg",
+// "· no weight limit"): a table without weights shows its total as it always did.
 void MainWindow::showTotalLoadVolume() {
     QString text = plat::formatS(Translate("Total Load Volume: %s"),
                                  plat::floatToStr(totalLoadVolume(), plat::defaultFormatSettings()));
     if (tables::hasWeights(loadsModel->cells(), true))
         text += QStringLiteral(" \u00B7 ") +
                 plat::formatS(
-                    Translate("Total Load Weight: %s kg"),
+                    Translate("%s kg"),
                     plat::floatToStr(tables::totalLoadWeight(loadsModel->cells(), context_.formatSettings),
                                      plat::defaultFormatSettings()));
     setStatusText(LoadTotalPanel, text);
@@ -622,8 +623,8 @@ void MainWindow::showTotalContainerVolume() {
     if (tables::hasWeights(containersModel->cells(), false)) {
         const double limit = tables::totalWeightLimit(containersModel->cells(), context_.formatSettings);
         text += QStringLiteral(" \u00B7 ") +
-                (limit == INFINITY ? Translate("Total Weight Limit: no limit")
-                                   : plat::formatS(Translate("Total Weight Limit: %s kg"),
+                (limit == INFINITY ? Translate("no weight limit")
+                                   : plat::formatS(Translate("%s kg"),
                                                    plat::floatToStr(limit, plat::defaultFormatSettings())));
     }
     setStatusText(ContainerTotalPanel, text);
@@ -703,6 +704,8 @@ void MainWindow::selectFirstWidthCell(QTableView* grid) {
 
 void MainWindow::widenColumnsForEntries() {
     if (isVisible()) {
+        // New entries may move the split between the tables (layOutTables).
+        layOutTables();
         fitTableColumns();
         return;
     }
@@ -927,9 +930,36 @@ void MainWindow::resultsHeaderClicked(int column) {
 }
 
 void MainWindow::layOutTables() {
-    // The load side always takes half of the upper area.
-    const int half = tablesArea->width() / 2;
-    tablesSplitter->setSizes({half, std::max(0, tablesArea->width() - half - tablesSplitter->handleWidth())});
+    // The load side takes half of the upper area; where one table's headers
+    // need more than its half and the other table has room to spare, the
+    // split moves by what is needed (the load table has six columns to the
+    // container table's four, and some languages' headers are long).
+    int loads = tablesArea->width() / 2;
+    const int other = std::max(0, tablesArea->width() - loads - tablesSplitter->handleWidth());
+    QWidget* loadSide = tablesSplitter->widget(0);
+    QWidget* containerSide = tablesSplitter->widget(1);
+    if (loadSide && containerSide && isVisible()) {
+        // A column needs its header and its entries (as fitTableColumns fits them).
+        const auto need = [](QTableView* table, int rows) {
+            int sum = 0;
+            const QHeaderView* header = table->horizontalHeader();
+            for (int i = 0; i < header->count(); ++i)
+                sum += std::max(header->sectionSizeHint(i), textfit::entryWidth(*table, i, rows));
+            return sum;
+        };
+        // What each side's table shows at the half: its side's share less
+        // the side's other parts (pictures, frame, scroll bar).
+        const int loadView = loads - (loadSide->width() - loadsTable->viewport()->width());
+        const int containerView = other - (containerSide->width() - containersTable->viewport()->width());
+        const int loadShort = need(loadsTable, int(loadCount())) - loadView,
+                  containerShort = need(containersTable, int(containerCount())) - containerView;
+        if (loadShort > 0 && containerShort < 0)
+            loads += std::min(loadShort, -containerShort);
+        else if (containerShort > 0 && loadShort < 0)
+            loads -= std::min(containerShort, -loadShort);
+    }
+    tablesSplitter->setSizes(
+        {loads, std::max(0, tablesArea->width() - loads - tablesSplitter->handleWidth())});
 }
 
 void MainWindow::placeProgressBar() {

@@ -266,11 +266,15 @@ private slots:
         for (const char* name : {"loadsTable", "containersTable"}) {
             auto* table = part<QTableView>(form, name);
             QHeaderView* h = table->horizontalHeader();
-            QTRY_COMPARE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1),
-                         table->viewport()->width());
             QString sizes;
             for (int i = 0; i < h->count(); ++i)
                 sizes += QStringLiteral(" %1/%2").arg(h->sectionSize(i)).arg(h->sectionSizeHint(i));
+            QTRY_VERIFY2(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1) ==
+                             table->viewport()->width(),
+                         qPrintable(QStringLiteral("%1: view %2, sections%3")
+                                        .arg(name)
+                                        .arg(table->viewport()->width())
+                                        .arg(sizes)));
             QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
                      qPrintable(QStringLiteral("%1: view %2, sections%3").arg(name).arg(table->viewport()->width()).arg(sizes)));
             for (int i = 0; i < h->count(); ++i) {

@@ -150,13 +150,13 @@ private slots:
         s2.setCell(tables::kWeightLimit, 1, "28000");
         form.showTotalLoadVolume();
         form.showTotalContainerVolume();
-        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 2 \u00B7 Total Load Weight: 750.5 kg"));
+        QCOMPARE(form.statusText(1), QStringLiteral("Total Load Volume: 2 \u00B7 750.5 kg"));
         QCOMPARE(form.statusText(2),
-                 QStringLiteral("Total Container Volume: 5 \u00B7 Total Weight Limit: 28000 kg"));
+                 QStringLiteral("Total Container Volume: 5 \u00B7 28000 kg"));
         s2.setCell(tables::kContainerName, 2, "L");
         form.showTotalContainerVolume();
         QCOMPARE(form.statusText(2),
-                 QStringLiteral("Total Container Volume: 5 \u00B7 Total Weight Limit: no limit"));
+                 QStringLiteral("Total Container Volume: 5 \u00B7 no weight limit"));
     }
 
     void textTypedIntoVolumeIsReplaced() {
