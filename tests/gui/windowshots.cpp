@@ -22,8 +22,8 @@
 
 #include "core/engine/fewestsearch.h"
 #include "core/i18n/catalogue.h"
-#include "core/startup.h"
 #include "core/report/loadinglist.h"
+#include "core/startup.h"
 #include "core/tables/fillbar.h"
 #include "core/tables/tables.h"
 #include "gui/i18n/languagewindow.h"
@@ -157,7 +157,8 @@ private slots:
             part<GridModel>(form, "loadsModel")->setCell(4, r, "123.456789");
         }
         for (int r = 1; r <= 331; ++r) {
-            part<GridModel>(form, "containersModel")->setCell(0, r, QString("CONTAINER-%1").arg(r, 3, 10, QChar('0')));
+            part<GridModel>(form, "containersModel")
+                ->setCell(0, r, QString("CONTAINER-%1").arg(r, 3, 10, QChar('0')));
             part<GridModel>(form, "containersModel")->setCell(1, r, "9876.54321");
             part<GridModel>(form, "containersModel")->setCell(2, r, "4");
         }
@@ -179,12 +180,12 @@ private slots:
         QVERIFY(screen->grabWindow(0).save(stem + "-screen.png"));
         const QRect frame = form.frameGeometry(), available = screen->availableGeometry();
         if (!available.contains(frame))
-            qWarning("%s: the window %d,%d %dx%d is not inside the available area %d,%d %dx%d", qPrintable(code),
-                     frame.x(), frame.y(), frame.width(), frame.height(), available.x(), available.y(),
-                     available.width(), available.height());
-        std::printf("%s %s: window %dx%d at %d,%d in %dx%d, least %dx%d\n", qPrintable(code), qPrintable(size),
-                    form.width(), form.height(), form.x(), form.y(), available.width(), available.height(),
-                    form.minimumSizeHint().width(), form.minimumSizeHint().height());
+            qWarning("%s: the window %d,%d %dx%d is not inside the available area %d,%d %dx%d",
+                     qPrintable(code), frame.x(), frame.y(), frame.width(), frame.height(), available.x(),
+                     available.y(), available.width(), available.height());
+        std::printf("%s %s: window %dx%d at %d,%d in %dx%d, least %dx%d\n", qPrintable(code),
+                    qPrintable(size), form.width(), form.height(), form.x(), form.y(), available.width(),
+                    available.height(), form.minimumSizeHint().width(), form.minimumSizeHint().height());
     }
 
     // Export PDF of a plan of 999 loads in 750 containers: the progress
@@ -211,9 +212,14 @@ private slots:
             in.containers.ref(tables::kContainerName, c) = QString("CONTAINER-%1").arg(c, 3, 10, QChar('0'));
             in.containers.ref(tables::kVolumeLimit, c) = "3";
             in.containers.ref(tables::kLoadLimit, c) = "2";
-            in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c), in.loads.at(tables::kLoadName, r),
-                                     "1", c <= 249 ? "2" : "1"});
-            in.fills.append(ContainerFill{c <= 249 ? 2.0 : 1.0, 3, 2, c <= 249 ? 2 : 1});
+            // Weights too: every load 250 kg, every other container limited to 600 kg.
+            in.loads.ref(tables::kWeight, r) = "250";
+            if (c % 2) in.containers.ref(tables::kWeightLimit, c) = "600";
+            const int placed = c <= 249 ? 2 : 1;
+            in.rows.append(ResultRow{in.containers.at(tables::kContainerName, c),
+                                     in.loads.at(tables::kLoadName, r), "1", QString::number(placed), "250"});
+            in.fills.append(ContainerFill{double(placed), 3, 2, placed, 250.0 * placed,
+                                          c % 2 ? 600.0 : double(INFINITY)});
         }
         io.nextSaveFiles = {dir + "/export-" + code + ".pdf"};
         bool grabbed = false;
