@@ -18,20 +18,23 @@ ContainerFill containerFillAt(const GridCells& containers, qint64 n, double load
     return fill;
 }
 
-std::optional<double> fillFraction(const ContainerFill& fill) {
-    const double limit = fill.volumeLimit;
+namespace {
+// loaded over limit, clamped to 0..1; none for a limit that is 0, negative or
+// not finite.
+std::optional<double> barShare(double loaded, double limit) {
     if (!std::isfinite(limit) || !(limit > 0)) return std::nullopt;
-    const double share = fill.loadedVolume / limit;
+    const double share = loaded / limit;
     if (std::isnan(share)) return std::nullopt;
     return std::clamp(share, 0.0, 1.0);
 }
+}  // namespace
+
+std::optional<double> fillFraction(const ContainerFill& fill) {
+    return barShare(fill.loadedVolume, fill.volumeLimit);
+}
 
 std::optional<double> weightFillFraction(const ContainerFill& fill) {
-    const double limit = fill.weightLimit;
-    if (!std::isfinite(limit) || !(limit > 0)) return std::nullopt;
-    const double share = fill.loadedWeight / limit;
-    if (std::isnan(share)) return std::nullopt;
-    return std::clamp(share, 0.0, 1.0);
+    return barShare(fill.loadedWeight, fill.weightLimit);
 }
 
 namespace {

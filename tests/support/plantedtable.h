@@ -67,6 +67,20 @@ inline PlantedTable plantFewestTable(int loads, int k, int containers, double sp
     return t;
 }
 
+// Shuffles the loads, each volume keeping its weight.
+inline void shuffleLoads(std::mt19937_64& gen, PlantedTable& t) {
+    std::vector<size_t> order(t.volumes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), gen);
+    std::vector<double> volumes, weights;
+    for (size_t i : order) {
+        volumes.push_back(t.volumes[i]);
+        weights.push_back(t.weights[i]);
+    }
+    t.volumes.swap(volumes);
+    t.weights.swap(weights);
+}
+
 // As plantTable (load limits of the planted count plus `extra`, extra >= 0),
 // and every container also filled to (1 - weightSpare) of a weight limit of
 // 20,000 to 30,000 kg by its loads' weights, cut at random apart from the
@@ -87,16 +101,7 @@ inline PlantedTable plantWeightTable(int loads, int containers, double spare, do
         cutInto(gen, count, limit, spare, t.volumes);
         cutInto(gen, count, weightLimit, weightSpare, t.weights);
     }
-    std::vector<size_t> order(t.volumes.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), gen);
-    std::vector<double> volumes, weights;
-    for (size_t i : order) {
-        volumes.push_back(t.volumes[i]);
-        weights.push_back(t.weights[i]);
-    }
-    t.volumes.swap(volumes);
-    t.weights.swap(weights);
+    shuffleLoads(gen, t);
     return t;
 }
 
@@ -117,15 +122,6 @@ inline PlantedTable plantFewestWeightTable(int loads, int k, int containers, dou
         cutInto(gen, count, 1000, 0.5, t.volumes);
         cutInto(gen, count, 25000, spare, t.weights);
     }
-    std::vector<size_t> order(t.volumes.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::shuffle(order.begin(), order.end(), gen);
-    std::vector<double> volumes, weights;
-    for (size_t i : order) {
-        volumes.push_back(t.volumes[i]);
-        weights.push_back(t.weights[i]);
-    }
-    t.volumes.swap(volumes);
-    t.weights.swap(weights);
+    shuffleLoads(gen, t);
     return t;
 }
