@@ -139,6 +139,9 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
         bound = std::max(bound, fewestToReach(roomWeight, u.totalWeight));
     }
 
+    std::vector<double> ascending(volumes);
+    std::sort(ascending.begin(), ascending.end());
+
     // L2 of Martello and Toth over a fleet of containers each as large as
     // the largest, by what it holds and by the loads it takes: a relaxation
     // of any fleet, exact for a fleet of one kind.
@@ -149,9 +152,21 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
             capacity = std::max(capacity, u.room[size_t(c)]);
             most = std::max(most, u.limits.tightLimit[size_t(c)]);
         }
-        std::vector<double> ascending(volumes);
-        std::sort(ascending.begin(), ascending.end());
         bound = std::max(bound, martelloTothBound(ascending, capacity, most));
+    }
+
+    // How many loads the containers take together, layer by layer: the
+    // loads of each layer must be small enough to share (binbounds.h).
+    {
+        std::vector<double> capacities;
+        std::vector<std::int32_t> takes;
+        for (std::int32_t c : u.index) {
+            capacities.push_back(std::max(0.0, u.room[size_t(c)]));
+            takes.push_back(u.limits.tightLimit[size_t(c)]);
+        }
+        const std::int32_t layered = layeredCountBound(ascending, capacities, takes);
+        if (layered > k) return m + 1;
+        bound = std::max(bound, layered);
     }
 
     // Any t of the containers hold no more than t containers that each have
