@@ -129,6 +129,10 @@ private slots:
         // Multiples of 7: a container of 1,000 holds at most 994, and 2,996
         // need four of them where volume says three.
         QTest::newRow("sums the loads reach") << same(214, 14) << fleet(6, 1000, 1000) << 4;
+        // Volume and Martello and Toth say 3; three containers take ten
+        // loads only where one takes four, and the four smallest make 101.
+        QTest::newRow("four loads share no container")
+            << Volumes{20, 27, 27, 27, 27, 29, 31, 34, 34, 35} << fleet(5, 100, 10) << 4;
         QTest::newRow("no load") << Volumes{} << fleet(2, 10, 1) << 0;
         QTest::newRow("no assignment at all") << same(2, 60) << fleet(1, 100, 10) << 2;
     }
