@@ -335,14 +335,23 @@ void FewestSearch::prove() {
             containers_[size_t(c)].loadLimit != kind.loadLimit ||
             containers_[size_t(c)].weightLimit != kind.weightLimit)
             return;
+    // No container takes more loads than its load limit tightened by volume
+    // (the smallest loads that fit), so t containers with that load limit
+    // take the loads exactly where t of the table's do. Where that limit
+    // times t is the number of loads and t volume limits their total, every
+    // container must be exactly full with exactly that many loads, and the
+    // exact search fills it as such (countfill.h): Falkenauer's triplets.
+    ExactContainer searched = kind;
+    searched.loadLimit = std::min(kind.loadLimit, u.limits.tightLimit[size_t(u.index[0])]);
     while (!cancel_.stopRequested()) {
         const std::int32_t t = bound_.load();
         if (t >= bestMeasure().used) return;
         ExactOptions exact;
         exact.seed = options_.seed + std::uint64_t(t);
         exact.priority = options_.priority;
-        const ExactResult r = exactSearch(
-            volumes_, u.limits.weights, std::vector<ExactContainer>(size_t(t), kind), cancel_.token(), exact);
+        const ExactResult r =
+            exactSearch(volumes_, u.limits.weights, std::vector<ExactContainer>(size_t(t), searched),
+                        cancel_.token(), exact);
         if (r.outcome == ExactOutcome::Found) {
             PlacingOrder order(containers_.size());
             for (size_t j = 0; j < r.placingOrder.size(); ++j) order[size_t(u.index[j])] = r.placingOrder[j];

@@ -188,6 +188,20 @@ private slots:
         QTest::newRow("two kinds of container")
             << mixed.volumes << containersOf(mixed) + fleet(4, 5000, 2) + fleet(3, 300, 100) << 4;
         QTest::newRow("load limits decide") << same(9, 10) << fleet(6, 1000, 2) << 5;
+        // Falkenauer's triplets: twenty containers each exactly full with
+        // three loads (none takes four), which the exact search fills as
+        // such.
+        {
+            std::mt19937_64 random(5);
+            Volumes triplets;
+            for (int k = 0; k < 20; ++k) {
+                const double first = double(380 + random() % 111);
+                const double second = double(250 + random() % std::uint64_t((1000 - first) / 2 - 249));
+                triplets = triplets + Volumes{first, second, 1000 - first - second};
+            }
+            std::shuffle(triplets.begin(), triplets.end(), random);
+            QTest::newRow("triplets") << triplets << fleet(24, 1000, 60) << 20;
+        }
         QTest::newRow("the exact search raises the bound") << gapVolumes() << gapContainers() << 5;
     }
     void findsAndProvesTheKnownCount() {
