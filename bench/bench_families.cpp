@@ -22,6 +22,10 @@
 //             (1000, 4 loads), (1500, 6), (600, 3); volumes whole numbers
 //             uniform in 100..400 (so that volume and count both bind); 60,
 //             120 and 200 loads.
+//   kinds     Fleets of three kinds drawn at random: volume limits 500..2000,
+//             load limits 2..8, eight of each; volumes whole numbers uniform
+//             in 50..600; 30 and 60 loads, and one table of 31 loads where
+//             the bounds say 8 and 9 are needed (one seed).
 //   counts    Exact-count tables: loads cut into containers whose load limit
 //             is the number cut into them and whose volume limit is exactly
 //             their sum (whole numbers 1..1000), no volume spare: 80 x 80,
@@ -113,6 +117,23 @@ Table mixedTable(int loads, int kinds, Random& random) {
         for (int c = 0; c < (loads + kind[k].loadLimit - 1) / kind[k].loadLimit / kinds * 3 / 2 + 2; ++c)
             t.containers.push_back(kind[k]);
     std::shuffle(t.containers.begin(), t.containers.end(), random);
+    return t;
+}
+
+// Fleets of three kinds drawn at random (volume limits whole numbers
+// 500..2000, load limits 2..8, eight containers of each), volumes whole
+// numbers uniform in 50..600; the generator's seed from the table's seed and
+// size as the other families do.
+Table kindsTable(int loads, std::uint64_t seed) {
+    Random random(seed * 7919 + std::uint64_t(loads) * 31 + 3);
+    Table t;
+    for (int i = 0; i < loads; ++i) t.volumes.push_back(double(uniform(random, 50, 600)));
+    ExactContainer kind[3];
+    for (ExactContainer& k : kind) {
+        k.volumeLimit = double(uniform(random, 500, 2000));
+        k.loadLimit = std::int32_t(uniform(random, 2, 8));
+    }
+    for (const ExactContainer& k : kind) t.containers.insert(t.containers.end(), 8, k);
     return t;
 }
 
@@ -256,6 +277,23 @@ int main(int argc, char** argv) {
                 std::snprintf(name, sizeof name, "%d kinds, %d loads", kinds, n);
                 printRow(name, row);
             }
+    }
+
+    if (wanted("kinds", only)) {
+        header("kinds");
+        for (int n : {30, 60}) {
+            Row row;
+            for (int seed = 1; seed <= seeds; ++seed)
+                fewest(kindsTable(n, std::uint64_t(seed)), std::uint64_t(seed), row);
+            char name[48];
+            std::snprintf(name, sizeof name, "3 kinds, %d loads", n);
+            printRow(name, row);
+        }
+        // Kinds (1548, 3), (1262, 5), (1248, 7), 31 loads: the bounds say
+        // 8, 9 are needed, as the count per kind shows.
+        Row row;
+        fewest(kindsTable(31, 12), 12, row);
+        printRow("3 kinds, 31 loads: 9", row);
     }
 
     if (wanted("counts", only)) {

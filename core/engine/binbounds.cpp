@@ -150,3 +150,50 @@ std::int32_t martelloTothBound(const std::vector<double>& ascending, double capa
     }
     return std::int32_t(std::min<std::int64_t>(best, INT32_MAX));
 }
+
+std::int32_t layeredCountBound(const std::vector<double>& ascending, const std::vector<double>& capacities,
+                               const std::vector<std::int32_t>& loadLimits) {
+    const std::int64_t n = std::int64_t(ascending.size());
+    const std::int64_t m = std::int64_t(capacities.size());
+    if (n == 0) return 0;
+    if (ascending.front() < 0 || loadLimits.size() != capacities.size()) return 0;
+    std::vector<long double> smallest(size_t(n) + 1, 0);  // smallest[j]: the j smallest together
+    for (std::int64_t i = 0; i < n; ++i) smallest[size_t(i) + 1] = smallest[size_t(i)] + ascending[size_t(i)];
+    // The containers by volume limit, largest first.
+    std::vector<std::int64_t> order(static_cast<size_t>(m));
+    for (std::int64_t c = 0; c < m; ++c) order[size_t(c)] = c;
+    std::sort(order.begin(), order.end(),
+              [&](std::int64_t a, std::int64_t b) { return capacities[size_t(a)] > capacities[size_t(b)]; });
+    // Y_k for k = 1, 2, ... while some container takes k loads.
+    std::vector<std::int64_t> layers;
+    for (std::int64_t k = 1; k <= n; ++k) {
+        std::int64_t y = 0;
+        long double held = 0;
+        for (std::int64_t c : order) {
+            if (loadLimits[size_t(c)] < k || !(capacities[size_t(c)] >= 0)) continue;
+            if ((y + 1) * k > n) break;
+            held += capacities[size_t(c)];
+            // A hair of room for the rounding of these sums: that only
+            // lowers the bound.
+            if (smallest[size_t((y + 1) * k)] > held * (1 + 1e-12L)) break;
+            ++y;
+        }
+        if (y == 0) break;  // then no container takes more loads either
+        layers.push_back(y);
+    }
+    std::int64_t total = 0;
+    for (std::int64_t y : layers) total += y;
+    if (total < n) return std::int32_t(std::min<std::int64_t>(m + 1, INT32_MAX));
+    // The smallest t whose layers reach n (total >= n at t = n).
+    std::int64_t lo = 1, hi = n;
+    while (lo < hi) {
+        const std::int64_t t = lo + (hi - lo) / 2;
+        std::int64_t reach = 0;
+        for (std::int64_t y : layers) reach += std::min(t, y);
+        if (reach >= n)
+            hi = t;
+        else
+            lo = t + 1;
+    }
+    return std::int32_t(std::min<std::int64_t>(lo, INT32_MAX));
+}

@@ -55,3 +55,25 @@ private:
 // takes (>= 1). Sound against rounding of its own sums: a count on the edge of
 // the next one is not rounded up.
 std::int32_t martelloTothBound(const std::vector<double>& ascending, double capacity, std::int32_t loadLimit);
+
+// A bound on the number of containers from how many loads they can take
+// together, layer by layer. Of the containers an assignment uses, let y_k be
+// those holding at least k loads. The k smallest loads of each of them are
+// k * y_k different loads, at least as large together as the k * y_k
+// smallest loads of the table, and within those containers' volume limits,
+// at most the y_k largest limits among containers that take k loads. That
+// caps y_k at some Y_k; every load is counted once per layer up to its place
+// in its container (n = y_1 + y_2 + ...), and no layer has more than the t
+// containers used, so t containers take the loads only where
+// min(t, Y_1) + min(t, Y_2) + ... reaches n. On tables whose loads go three
+// or four to a container (volumes a fifth to a third of the limit) this sees
+// what the volume does not: four loads share a container only where they
+// are small enough, and too few are.
+//
+// ascending: the loads' volumes, sorted, none negative; capacities and
+// loadLimits: per container the most volume it holds (sound against the
+// program's sums: widened) and the most loads it takes. Returns the fewest
+// containers the layers allow: 0 with no load, the number of containers
+// plus one where no number of them takes every load.
+std::int32_t layeredCountBound(const std::vector<double>& ascending, const std::vector<double>& capacities,
+                               const std::vector<std::int32_t>& loadLimits);

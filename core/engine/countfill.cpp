@@ -11,6 +11,9 @@ namespace {
 constexpr std::int32_t kExhaustive = 5;
 // Steps of the search per start, before it starts again in another order.
 constexpr std::int64_t kStepsPerStart = 200'000;
+// Rounds of ruin and recreate per start, and the steps of each round.
+constexpr std::int64_t kRebuilds = 2'000;
+constexpr std::int64_t kStepsPerHandful = 20'000;
 
 class CountFill {
 public:
@@ -58,7 +61,7 @@ public:
             free_ = loads;
             chosen_.assign(fill_.size(), {});
             steps_ = 0;
-            if (!solve(0)) continue;
+            if (!solve(0) && !rebuild(until, stop)) continue;
             PlacingOrder order(containers.size());
             for (size_t f = 0; f < fill_.size(); ++f) {
                 order[size_t(fill_[f].container)] = chosen_[f];
@@ -109,6 +112,88 @@ private:
             return done || !every || steps_ > kStepsPerStart;  // stop enumerating
         });
         return done;
+    }
+
+    // Ruin and recreate (a large neighbourhood search): fills the containers
+    // one by one with the first set found, leaving those with none empty;
+    // then, while some are empty, frees them together with a few filled ones
+    // at random and tries every way of filling that handful from the loads
+    // they free, else fills them one by one again. True once every container
+    // is filled; false after kRebuilds rounds (then the caller starts again
+    // in another order), at the time or on a stop.
+    bool rebuild(std::chrono::steady_clock::time_point until, const std::stop_token& stop) {
+        chosen_.assign(fill_.size(), {});
+        std::vector<size_t> all(fill_.size());
+        std::iota(all.begin(), all.end(), 0);
+        fillEach(all);
+        for (std::int64_t round = 0; round < kRebuilds; ++round) {
+            std::vector<size_t> open;
+            std::vector<size_t> filled;
+            for (size_t f = 0; f < fill_.size(); ++f) (chosen_[f].empty() ? open : filled).push_back(f);
+            if (open.empty()) return true;
+            if ((round & 15) == 0 && (stop.stop_requested() || std::chrono::steady_clock::now() >= until))
+                return false;
+            std::shuffle(filled.begin(), filled.end(), random_);
+            const size_t extra = std::min(filled.size(), size_t(2 + random_() % 4));
+            std::vector<size_t> handful(open);
+            handful.insert(handful.end(), filled.begin(), filled.begin() + std::ptrdiff_t(extra));
+            for (size_t f : handful) {
+                free_.insert(free_.end(), chosen_[f].begin(), chosen_[f].end());
+                chosen_[f].clear();
+            }
+            sortFree();
+            std::shuffle(handful.begin(), handful.end(), random_);
+            std::stable_sort(handful.begin(), handful.end(),
+                             [&](size_t a, size_t b) { return fill_[a].count < fill_[b].count; });
+            steps_ = kStepsPerStart - kStepsPerHandful;
+            if (handful.size() <= size_t(kExhaustive) + 2 && solveAll(handful, 0)) return true;
+            fillEach(handful);
+        }
+        return false;
+    }
+
+    // Each of list (fill_ positions) in turn takes the first set of free
+    // loads found within a few steps, or stays empty.
+    void fillEach(const std::vector<size_t>& list) {
+        for (size_t f : list) {
+            std::vector<std::int32_t> pick;
+            steps_ = kStepsPerStart - kStepsPerHandful / 8;
+            enumerate(fill_[f].count, fill_[f].target, pick, [&](const std::vector<std::int32_t>& set) {
+                take(f, set);
+                return true;
+            });
+        }
+    }
+
+    // Every way of filling list[i..] from the free loads, within the steps left.
+    bool solveAll(const std::vector<size_t>& list, size_t i) {
+        if (i == list.size()) return true;
+        const size_t f = list[i];
+        std::vector<std::int32_t> pick;
+        bool done = false;
+        enumerate(fill_[f].count, fill_[f].target, pick, [&](const std::vector<std::int32_t>& set) {
+            const std::vector<std::int32_t> before = free_;
+            take(f, set);
+            done = solveAll(list, i + 1);
+            if (!done) {
+                free_ = before;
+                chosen_[f].clear();
+            }
+            return done || steps_ > kStepsPerStart;
+        });
+        return done;
+    }
+
+    // fill_[f] takes the free loads at positions set (ascending).
+    void take(size_t f, const std::vector<std::int32_t>& set) {
+        chosen_[f].clear();
+        for (std::int32_t p : set) chosen_[f].push_back(free_[size_t(p)]);
+        for (auto p = set.rbegin(); p != set.rend(); ++p) free_.erase(free_.begin() + *p);
+    }
+
+    void sortFree() {
+        std::sort(free_.begin(), free_.end(),
+                  [&](std::int32_t a, std::int32_t b) { return value_[size_t(a)] < value_[size_t(b)]; });
     }
 
     // Calls visit with the positions (ascending) of `count` free loads adding

@@ -17,8 +17,11 @@
 // covers: each container in turn (smallest count first: the fewest ways to
 // fill it; ties at random) takes a random set of exactly its count of the
 // remaining loads that adds up to exactly its limit, the last few containers
-// by trying every way within a budget of steps; a dead end starts again in
-// another order.
+// by trying every way within a budget of steps. At a dead end it rebuilds
+// rather than starting over: the containers left empty and a few filled ones
+// at random give their loads back and every way of filling that handful is
+// tried (ruin and recreate, a large neighbourhood search), round after round;
+// only after many rounds does it start again in another order.
 //
 // Returns a verified assignment, or nothing when the table is not of this
 // kind, the time is up or a stop is requested.

@@ -139,6 +139,9 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
         bound = std::max(bound, fewestToReach(roomWeight, u.totalWeight));
     }
 
+    std::vector<double> ascending(volumes);
+    std::sort(ascending.begin(), ascending.end());
+
     // L2 of Martello and Toth over a fleet of containers each as large as
     // the largest, by what it holds and by the loads it takes: a relaxation
     // of any fleet, exact for a fleet of one kind.
@@ -149,9 +152,21 @@ std::int32_t fewestLowerBound(const std::vector<double>& volumes,
             capacity = std::max(capacity, u.room[size_t(c)]);
             most = std::max(most, u.limits.tightLimit[size_t(c)]);
         }
-        std::vector<double> ascending(volumes);
-        std::sort(ascending.begin(), ascending.end());
         bound = std::max(bound, martelloTothBound(ascending, capacity, most));
+    }
+
+    // How many loads the containers take together, layer by layer: the
+    // loads of each layer must be small enough to share (binbounds.h).
+    {
+        std::vector<double> capacities;
+        std::vector<std::int32_t> takes;
+        for (std::int32_t c : u.index) {
+            capacities.push_back(std::max(0.0, u.room[size_t(c)]));
+            takes.push_back(u.limits.tightLimit[size_t(c)]);
+        }
+        const std::int32_t layered = layeredCountBound(ascending, capacities, takes);
+        if (layered > k) return m + 1;
+        bound = std::max(bound, layered);
     }
 
     // Any t of the containers hold no more than t containers that each have
@@ -236,4 +251,62 @@ QString fewestStatusText(std::int32_t used, std::int32_t listed, std::int32_t bo
     QStringList args{QString::number(used), QString::number(listed)};
     if (!proven) args.append(QString::number(bound));
     return formatArgs(translate ? translate(format) : format, args);
+}
+
+std::vector<FleetKind> fleetKinds(const std::vector<ExactContainer>& containers, const FewestUsable& u) {
+    std::vector<FleetKind> kinds;
+    for (std::int32_t c : u.index) {
+        const ExactContainer& limits = containers[size_t(c)];
+        auto same = [&](const FleetKind& k) {
+            const ExactContainer& first = containers[size_t(k.members[0])];
+            return first.volumeLimit == limits.volumeLimit && first.loadLimit == limits.loadLimit &&
+                   first.weightLimit == limits.weightLimit;
+        };
+        auto kind = std::find_if(kinds.begin(), kinds.end(), same);
+        if (kind == kinds.end()) {
+            ExactContainer searched = limits;
+            searched.loadLimit = std::min(limits.loadLimit, u.limits.tightLimit[size_t(c)]);
+            kinds.push_back({searched, {}});
+            kind = kinds.end() - 1;
+        }
+        kind->members.push_back(c);
+    }
+    return kinds;
+}
+
+std::optional<std::vector<std::vector<std::int32_t>>> fleetNumbers(const std::vector<FleetKind>& kinds,
+                                                                   std::int32_t t, size_t most,
+                                                                   bool exchanges) {
+    auto dominates = [&](const FleetKind& a, const FleetKind& b) {
+        return a.searched.volumeLimit >= b.searched.volumeLimit &&
+               a.searched.loadLimit >= b.searched.loadLimit &&
+               a.searched.weightLimit >= b.searched.weightLimit;
+    };
+    std::vector<std::vector<std::int32_t>> out;
+    if (kinds.empty()) return out;
+    std::vector<std::int32_t> x(kinds.size(), 0);
+    bool tooMany = false;
+    // Kinds of equal limits take their turns in order: the earlier first.
+    auto walk = [&](auto&& self, size_t j, std::int32_t left) -> void {
+        if (tooMany) return;
+        if (j + 1 == kinds.size()) {
+            if (left > std::int32_t(kinds[j].members.size())) return;
+            x[j] = left;
+            for (size_t a = 0; a < kinds.size() && exchanges; ++a)
+                for (size_t b = 0; b < kinds.size(); ++b)
+                    if (a != b && x[b] > 0 && x[a] < std::int32_t(kinds[a].members.size()) &&
+                        dominates(kinds[a], kinds[b]) && (!dominates(kinds[b], kinds[a]) || a < b))
+                        return;
+            out.push_back(x);
+            tooMany = out.size() > most;
+            return;
+        }
+        for (std::int32_t here = 0; here <= std::min(left, std::int32_t(kinds[j].members.size())); ++here) {
+            x[j] = here;
+            self(self, j + 1, left - here);
+        }
+    };
+    walk(walk, 0, t);
+    if (tooMany) return std::nullopt;
+    return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/engine/attempt.h"
@@ -87,3 +88,26 @@ FewestMeasure fewestMeasureOf(const QVector<LoadedContainer>& containers);
 // with the containers used, the containers listed and the bound.
 QString fewestStatusText(std::int32_t used, std::int32_t listed, std::int32_t bound,
                          const std::function<QString(const QString&)>& translate);
+
+// The containers that can take a load, in kinds of equal limits (in the
+// order of their first container), each with its load limit tightened by
+// volume (no container takes more loads than its smallest that fit, so
+// containers with that load limit take the loads exactly where the table's
+// do).
+struct FleetKind {
+    ExactContainer searched;
+    std::vector<std::int32_t> members;  // table positions
+};
+std::vector<FleetKind> fleetKinds(const std::vector<ExactContainer>& containers, const FewestUsable& usable);
+
+// The numbers of containers per kind, adding up to t, that a search over t
+// containers must try: any x containers of one kind stand for all sets of x
+// of that kind, and where a kind has every limit at least those of another,
+// an assignment that uses one of the other while one of the first is left
+// over still holds with the first instead. So t containers take the loads
+// exactly where the containers of one of these numbers do. Nothing where
+// there are more than `most` of them. exchanges false: every number adding
+// up to t within the kinds' sizes.
+std::optional<std::vector<std::vector<std::int32_t>>> fleetNumbers(const std::vector<FleetKind>& kinds,
+                                                                   std::int32_t t, size_t most,
+                                                                   bool exchanges = true);

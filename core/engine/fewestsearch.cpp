@@ -14,6 +14,12 @@ namespace {
 // count, up to the longest, so that the other counts get their turns.
 constexpr std::chrono::milliseconds kFirstSlice{10};
 constexpr std::chrono::milliseconds kLongestSlice{640};
+// The prover takes fleets of up to this many kinds, and counts with up to
+// this many numbers per kind to search.
+constexpr size_t kProvenKinds = 4;
+constexpr size_t kProvenFleets = 120;
+// The exact search's first time on each number, in seconds.
+constexpr double kFirstProof = 0.05;
 
 }  // namespace
 
@@ -324,32 +330,93 @@ void FewestSearch::improve() {
 }
 
 void FewestSearch::prove() {
-    // Only where every container that can take a load is alike: then any t
-    // of them stand for all sets of t, and the exact search over t decides
-    // whether t suffice.
+    // t containers suffice exactly where, for one of the numbers per kind
+    // fleetNumbers gives (fewestbound.h), the exact search finds an
+    // assignment over that many containers of each kind (with load limits
+    // tightened by volume). Where those numbers are few, every t below the
+    // best is decided that way; a refutation of all of them raises the
+    // bound. With one kind that is the exact search over t containers; where
+    // the tightened load limit times t is the number of loads and t volume
+    // limits their total, every container must be exactly full with exactly
+    // that many loads, and the exact search fills it as such (countfill.h):
+    // Falkenauer's triplets.
     const FewestUsable& u = *usable_;
     if (u.index.empty()) return;
-    const ExactContainer kind = containers_[size_t(u.index[0])];
-    for (std::int32_t c : u.index)
-        if (containers_[size_t(c)].volumeLimit != kind.volumeLimit ||
-            containers_[size_t(c)].loadLimit != kind.loadLimit ||
-            containers_[size_t(c)].weightLimit != kind.weightLimit)
-            return;
+    const std::vector<FleetKind> kinds = fleetKinds(containers_, u);
+    if (kinds.size() > kProvenKinds) return;
+    auto fleets = [&](std::int32_t t) { return fleetNumbers(kinds, t, kProvenFleets); };
+    // The containers of number x, table positions.
+    auto positions = [&](const std::vector<std::int32_t>& x) {
+        std::vector<std::int32_t> out;
+        for (size_t j = 0; j < kinds.size(); ++j)
+            for (std::int32_t i = 0; i < x[j]; ++i) out.push_back(kinds[j].members[size_t(i)]);
+        return out;
+    };
+    auto cost = [&](const std::vector<std::int32_t>& x) {
+        double sum = 0;
+        for (std::int32_t c : positions(x)) sum += containers_[size_t(c)].volumeLimit;
+        return sum;
+    };
+    // The exact search over the containers of number x (0 seconds: no limit).
+    auto search = [&](const std::vector<std::int32_t>& x, double seconds) {
+        std::vector<ExactContainer> fleet;
+        for (size_t j = 0; j < kinds.size(); ++j)
+            for (std::int32_t i = 0; i < x[j]; ++i) fleet.push_back(kinds[j].searched);
+        ExactOptions exact;
+        exact.seed = options_.seed + std::uint64_t(fleet.size());
+        exact.priority = options_.priority;
+        exact.seconds = seconds;
+        return exactSearch(volumes_, u.limits.weights, fleet, cancel_.token(), exact);
+    };
+    // Its assignment over the whole table.
+    auto placed = [&](const std::vector<std::int32_t>& x, const ExactResult& r) {
+        const std::vector<std::int32_t> position = positions(x);
+        PlacingOrder order(containers_.size());
+        for (size_t j = 0; j < r.placingOrder.size(); ++j) order[size_t(position[j])] = r.placingOrder[j];
+        return order;
+    };
     while (!cancel_.stopRequested()) {
         const std::int32_t t = bound_.load();
         if (t >= bestMeasure().used) return;
-        ExactOptions exact;
-        exact.seed = options_.seed + std::uint64_t(t);
-        exact.priority = options_.priority;
-        const ExactResult r = exactSearch(
-            volumes_, u.limits.weights, std::vector<ExactContainer>(size_t(t), kind), cancel_.token(), exact);
-        if (r.outcome == ExactOutcome::Found) {
-            PlacingOrder order(containers_.size());
-            for (size_t j = 0; j < r.placingOrder.size(); ++j) order[size_t(u.index[j])] = r.placingOrder[j];
-            offer(order);
-            return;  // t is the bound: the best has reached it
+        std::optional<std::vector<std::vector<std::int32_t>>> pending = fleets(t);
+        if (!pending) return;
+        // In rounds, each number still open gets a time that doubles round
+        // by round, so that one hard to decide does not keep the others
+        // (one of which may be the answer) waiting.
+        for (double seconds = kFirstProof; !pending->empty(); seconds *= 2) {
+            if (cancel_.stopRequested()) return;
+            std::vector<std::vector<std::int32_t>> open;
+            for (const std::vector<std::int32_t>& x : *pending) {
+                // One number alone has no other to wait.
+                const ExactResult r = search(x, pending->size() == 1 ? 0 : seconds);
+                if (r.outcome == ExactOutcome::Found) {
+                    // t is the bound. The exchanges left out cheaper numbers
+                    // of t: a short try at each, cheapest first, so that the
+                    // plan kept is on cheap containers where one is found
+                    // at once.
+                    std::optional<std::vector<std::vector<std::int32_t>>> all =
+                        fleetNumbers(kinds, t, kProvenFleets, false);
+                    if (all) {
+                        std::erase_if(*all, [&](const auto& y) { return !(cost(y) < cost(x)); });
+                        std::stable_sort(all->begin(), all->end(),
+                                         [&](const auto& a, const auto& b) { return cost(a) < cost(b); });
+                        for (const std::vector<std::int32_t>& y : *all) {
+                            if (cancel_.stopRequested()) break;
+                            const ExactResult cheaper = search(y, kFirstProof);
+                            if (cheaper.outcome == ExactOutcome::Found) {
+                                offer(placed(y, cheaper));
+                                return;
+                            }
+                        }
+                    }
+                    offer(placed(x, r));
+                    return;
+                }
+                if (r.outcome != ExactOutcome::Impossible) open.push_back(x);
+                if (cancel_.stopRequested()) return;
+            }
+            *pending = std::move(open);
         }
-        if (r.outcome != ExactOutcome::Impossible) return;
         std::lock_guard<std::mutex> lock(mutex_);
         bound_.store(std::max(bound_.load(), t + 1));
         if (best_.used <= bound_.load()) end(Ending::Proven);

@@ -1,5 +1,5 @@
 // The bin-packing bounds: the sums the loads reach are the true largest
-// sums, the bound of Martello and Toth and every bound built on them stay at
+// sums, the bound of Martello and Toth, the layered count bound and every bound built on them stay at
 // or below the fewest containers an exhaustive search finds, and "no
 // assignment" is never said of a table the program's own fit test fills, on
 // thousands of small random tables of whole, binary-fraction, decimal and
@@ -179,6 +179,36 @@ private slots:
         QCOMPARE(martelloTothBound(volumes, capacity, loadLimit), bound);
     }
 
+    // Known values of the layered count bound.
+    void layeredCount_data() {
+        QTest::addColumn<Volumes>("volumes");
+        QTest::addColumn<Volumes>("capacities");
+        QTest::addColumn<QList<int>>("loadLimits");
+        QTest::addColumn<int>("bound");
+        const Volumes ten{20, 27, 27, 27, 27, 29, 31, 34, 34, 35};  // 291 in all
+        // Volume says 3, but three take ten loads only where one takes four,
+        // and the four smallest make 101.
+        QTest::newRow("four loads share no container") << ten << Volumes(5, 100) << QList<int>(5, 10) << 4;
+        // One container of 101 takes them.
+        QTest::newRow("one container takes four")
+            << ten << Volumes{100, 101, 100, 100} << QList<int>(4, 10) << 3;
+        // ... but not where it takes three loads at most.
+        QTest::newRow("the large one takes three")
+            << ten << Volumes{100, 101, 100, 100} << QList<int>{10, 3, 10, 10} << 4;
+        QTest::newRow("load limits alone") << Volumes(7, 1) << Volumes(9, 100) << QList<int>(9, 2) << 4;
+        QTest::newRow("no number of them") << Volumes(7, 1) << Volumes(3, 100) << QList<int>(3, 2) << 4;
+        QTest::newRow("no load") << Volumes{} << Volumes(2, 100) << QList<int>(2, 2) << 0;
+    }
+    void layeredCount() {
+        QFETCH(Volumes, volumes);
+        QFETCH(Volumes, capacities);
+        QFETCH(QList<int>, loadLimits);
+        QFETCH(int, bound);
+        std::sort(volumes.begin(), volumes.end());
+        const std::vector<std::int32_t> limits(loadLimits.begin(), loadLimits.end());
+        QCOMPARE(layeredCountBound(volumes, capacities, limits), bound);
+    }
+
     // The soundness of every bound: on random small tables of every kind of
     // volume and fleet, the fewest-containers bound never exceeds the fewest
     // count found exhaustively, and a table with an assignment is never
@@ -186,7 +216,7 @@ private slots:
     // largest room and load limit, is checked the same way.
     void boundsNeverAboveTheFewest() {
         std::mt19937 random(7);
-        int tables = 0, proofs = 0;
+        int tables = 0, proofs = 0, layeredAbove = 0;
         for (const Kind kind : {Kind::Whole, Kind::Quarters, Kind::Tenths, Kind::Sevens})
             for (const bool oneKind : {true, false})
                 for (int i = 0; i < 600; ++i, ++tables) {
@@ -218,10 +248,23 @@ private slots:
                     }
                     if (fewest <= m)
                         QVERIFY2(martelloTothBound(ascending, capacity, loads) <= fewest, qPrintable(where));
+                    // The layered count bound alone, over what each container holds and takes.
+                    std::vector<double> capacities;
+                    std::vector<std::int32_t> takes;
+                    for (std::int32_t c : u.index) {
+                        capacities.push_back(std::max(0.0, u.room[size_t(c)]));
+                        takes.push_back(u.limits.tightLimit[size_t(c)]);
+                    }
+                    const int layered = layeredCountBound(ascending, capacities, takes);
+                    QVERIFY2(layered <= fewest || (fewest > m && layered > int(u.index.size())),
+                             qPrintable(where + QStringLiteral(", layered %1").arg(layered)));
+                    layeredAbove += layered > martelloTothBound(ascending, capacity, loads);
                 }
         QCOMPARE(tables, 4800);
         // Some tables have no assignment and the bounds show many of them.
         QVERIFY2(proofs > 100, qPrintable(QString::number(proofs)));
+        // And the layers see more than Martello and Toth on some of them.
+        QVERIFY2(layeredAbove > 20, qPrintable(QString::number(layeredAbove)));
     }
 };
 

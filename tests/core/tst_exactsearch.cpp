@@ -367,13 +367,27 @@ private slots:
     // to spare (whole numbers): the fill finds a plan the program's own
     // arithmetic accepts; one unit of spare anywhere, and it leaves the table
     // to the finder.
+    // Also 300 loads cut into 100 containers at random (counts from 1 to
+    // about 9), where filling container by container reaches dead ends and
+    // the fill rebuilds a handful of containers at a time.
+    void exactCountTablesAreFilled_data() {
+        QTest::addColumn<int>("containerCount");
+        QTest::addColumn<int>("loadCount");
+        QTest::newRow("40 containers of 1 to 5 loads") << 40 << 0;
+        QTest::newRow("300 loads into 100") << 100 << 300;
+    }
     void exactCountTablesAreFilled() {
+        QFETCH(int, containerCount);
+        QFETCH(int, loadCount);
         for (std::uint64_t seed : {1u, 2u, 3u}) {
             std::mt19937_64 random(seed);
             Volumes volumes;
             Containers containers;
-            for (int c = 0; c < 40; ++c) {
-                const int count = 1 + int(random() % 5);
+            std::vector<int> counts(size_t(containerCount), 1);
+            for (int& count : counts)
+                if (loadCount == 0) count = 1 + int(random() % 5);
+            for (int i = containerCount; i < loadCount; ++i) ++counts[random() % counts.size()];
+            for (const int count : counts) {
                 double sum = 0;
                 for (int j = 0; j < count; ++j) {
                     volumes.push_back(double(1 + random() % 1000));

@@ -129,6 +129,10 @@ private slots:
         // Multiples of 7: a container of 1,000 holds at most 994, and 2,996
         // need four of them where volume says three.
         QTest::newRow("sums the loads reach") << same(214, 14) << fleet(6, 1000, 1000) << 4;
+        // Volume and Martello and Toth say 3; three containers take ten
+        // loads only where one takes four, and the four smallest make 101.
+        QTest::newRow("four loads share no container")
+            << Volumes{20, 27, 27, 27, 27, 29, 31, 34, 34, 35} << fleet(5, 100, 10) << 4;
         QTest::newRow("no load") << Volumes{} << fleet(2, 10, 1) << 0;
         QTest::newRow("no assignment at all") << same(2, 60) << fleet(1, 100, 10) << 2;
     }
@@ -168,6 +172,119 @@ private slots:
         QVERIFY2(below < 250, qPrintable(QString::number(below)));
     }
 
+    // The numbers per kind the proofs search: wherever some t containers
+    // take the loads (exhaustive search), the containers of one of the
+    // numbers for t do; every number adds up to t within each kind's size.
+    // On thousands of small random tables of two to four kinds, some of
+    // which have every limit at least those of another.
+    void fleetNumbersKeepAnAssignment() {
+        std::mt19937 random(12);
+        int checked = 0, pruned = 0;
+        for (int table = 0; table < 1500; ++table) {
+            Volumes volumes(3 + random() % 5);
+            for (double& v : volumes) v = double(1 + random() % 12);
+            Containers containers;
+            const int kinds = 2 + int(random() % 3);
+            for (int k = 0; k < kinds; ++k) {
+                const ExactContainer kind{double(6 + random() % 16), std::int32_t(1 + random() % 4)};
+                for (int c = 0, count = 1 + int(random() % 3); c < count; ++c) containers.push_back(kind);
+            }
+            const FewestUsable u(volumes, containers);
+            const std::vector<FleetKind> fleet = fleetKinds(containers, u);
+            auto fewestOf = [&](const Containers& some) {
+                Exhaustive e;
+                for (double v : volumes) e.items.push_back(int(v));
+                for (const ExactContainer& c : some) {
+                    e.cap.push_back(int(c.volumeLimit));
+                    e.lim.push_back(c.loadLimit);
+                }
+                return e.fewest();
+            };
+            const int fewest = fewestOf(containers);
+            for (std::int32_t t = 1; t <= std::int32_t(u.index.size()); ++t) {
+                const auto numbers = fleetNumbers(fleet, t, 1000);
+                QVERIFY(numbers);
+                std::int64_t all = 0;  // the numbers before any exchange
+                bool some = false;
+                for (const std::vector<std::int32_t>& x : *numbers) {
+                    Containers chosen;
+                    std::int32_t sum = 0;
+                    for (size_t j = 0; j < fleet.size(); ++j) {
+                        QVERIFY(x[j] >= 0 && x[j] <= std::int32_t(fleet[j].members.size()));
+                        sum += x[j];
+                        for (std::int32_t i = 0; i < x[j]; ++i)
+                            chosen.push_back(containers[size_t(fleet[j].members[size_t(i)])]);
+                    }
+                    QCOMPARE(sum, t);
+                    some = some || fewestOf(chosen) <= t;
+                }
+                const auto unpruned = [&](auto&& self, size_t j, std::int32_t left) -> std::int64_t {
+                    if (j == fleet.size()) return left == 0;
+                    std::int64_t n = 0;
+                    for (std::int32_t h = 0; h <= std::min(left, std::int32_t(fleet[j].members.size())); ++h)
+                        n += self(self, j + 1, left - h);
+                    return n;
+                };
+                all = unpruned(unpruned, 0, t);
+                pruned += all > std::int64_t(numbers->size());
+                QVERIFY2(some == (fewest <= t),
+                         qPrintable(QStringLiteral("table %1, t %2").arg(table).arg(t)));
+                ++checked;
+            }
+        }
+        // The exchanges leave out numbers on many of them.
+        QVERIFY2(pruned > checked / 10, qPrintable(QStringLiteral("%1 of %2").arg(pruned).arg(checked)));
+    }
+
+    // The search's proofs on fleets of several kinds (a number of each kind
+    // at a time): on small random tables of two and three kinds whose count
+    // the bound alone does not reach, the search's bound never exceeds the
+    // fewest count found exhaustively, a count it calls proven is that
+    // count, and its plans keep every limit; and it proves most of them.
+    void searchNeverProvesAboveTheFewest() {
+        std::mt19937 random(9);
+        int proven = 0, tables = 0;
+        for (int table = 0; table < 4000; ++table) {
+            Exhaustive e;
+            e.items.resize(5 + random() % 5);
+            for (int& x : e.items) x = 2 + int(random() % 11);
+            const int kinds = 2 + int(random() % 2);
+            for (int k = 0; k < kinds; ++k) {
+                const int cap = 8 + int(random() % 16), lim = 1 + int(random() % 4);
+                for (int c = 0, count = 1 + int(random() % 3); c < count; ++c) {
+                    e.cap.push_back(cap);
+                    e.lim.push_back(lim);
+                }
+            }
+            const Volumes volumes(e.items.begin(), e.items.end());
+            Containers containers;
+            for (size_t b = 0; b < e.cap.size(); ++b) containers.push_back({double(e.cap[b]), e.lim[b]});
+            const int fewest = e.fewest();
+            if (fewest > int(containers.size()) || fewestLowerBound(volumes, containers) == fewest) continue;
+            ++tables;
+            FewestSearch search(volumes, containers, everyContainer(containers),
+                                {.seed = std::uint64_t(table), .patience = std::chrono::milliseconds(300)});
+            search.start();
+            QTRY_VERIFY_WITH_TIMEOUT(search.wait(std::chrono::milliseconds(10)), 20000);
+            const QString where = QStringLiteral("table %1: bound %2, found %3, fewest %4")
+                                      .arg(table)
+                                      .arg(search.lowerBound())
+                                      .arg(search.bestMeasure().used)
+                                      .arg(fewest);
+            QVERIFY2(search.lowerBound() <= fewest, qPrintable(where));
+            QVERIFY2(search.bestMeasure().used >= fewest, qPrintable(where));
+            if (const std::optional<PlacingOrder> best = search.best())
+                QVERIFY2(verifyPlacement(volumes, containers, *best), qPrintable(where));
+            if (search.ending() == FewestSearch::Ending::Proven) {
+                QVERIFY2(search.bestMeasure().used == fewest, qPrintable(where));
+                ++proven;
+            }
+        }
+        qDebug("%d tables, %d proven", tables, proven);
+        QVERIFY2(tables >= 30, qPrintable(QString::number(tables)));
+        QVERIFY2(proven >= tables * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(proven).arg(tables)));
+    }
+
     // The search reaches the known count, proves it, and every plan it
     // keeps passes the program's own fit test and load limits.
     void findsAndProvesTheKnownCount_data() {
@@ -184,6 +301,20 @@ private slots:
         QTest::newRow("two kinds of container")
             << mixed.volumes << containersOf(mixed) + fleet(4, 5000, 2) + fleet(3, 300, 100) << 4;
         QTest::newRow("load limits decide") << same(9, 10) << fleet(6, 1000, 2) << 5;
+        // Falkenauer's triplets: twenty containers each exactly full with
+        // three loads (none takes four), which the exact search fills as
+        // such.
+        {
+            std::mt19937_64 random(5);
+            Volumes triplets;
+            for (int k = 0; k < 20; ++k) {
+                const double first = double(380 + random() % 111);
+                const double second = double(250 + random() % std::uint64_t((1000 - first) / 2 - 249));
+                triplets = triplets + Volumes{first, second, 1000 - first - second};
+            }
+            std::shuffle(triplets.begin(), triplets.end(), random);
+            QTest::newRow("triplets") << triplets << fleet(24, 1000, 60) << 20;
+        }
         QTest::newRow("the exact search raises the bound") << gapVolumes() << gapContainers() << 5;
     }
     void findsAndProvesTheKnownCount() {

@@ -86,8 +86,8 @@ void fewestContainersOn(MainWindow& form) {
 
 // Loads of 39.29 in all for containers of 10.03: the bounds say 4 are
 // needed, 5 are (no four containers take them, as trying every placement
-// shows). One container a little smaller keeps the exact search from standing
-// one set of four for all, so the bound stays at 4.
+// shows). Containers of five sizes (four of them a little smaller) keep the
+// exact search from deciding the count kind by kind, so the bound stays at 4.
 Loads gapLoads() {
     Loads loads;
     int n = 0;
@@ -97,9 +97,9 @@ Loads gapLoads() {
 }
 Boxes gapBoxes() {
     Boxes boxes;
-    for (int n = 1; n <= 9; ++n)
-        boxes.append({QStringLiteral("K%1").arg(n),
-                      n == 9 ? QStringLiteral("10.02") : QStringLiteral("10.03"), QStringLiteral("8")});
+    int n = 0;
+    for (const char* v : {"10.03", "10.03", "10.03", "10.03", "10.03", "10.02", "10.01", "10.00", "9.99"})
+        boxes.append({QStringLiteral("K%1").arg(++n), QString::fromLatin1(v), QStringLiteral("8")});
     return boxes;
 }
 

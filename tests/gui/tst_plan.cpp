@@ -332,9 +332,11 @@ private slots:
     // "-o -" writes the results to standard output, as command-line tools
     // do; no file named "-" is made.
     void dashIsStandardOutput() {
-        const QStringList files = {fixture("sample-loads.csv"), fixture("sample-containers.csv"), "--seed", "7"};
+        const QStringList files = {fixture("sample-loads.csv"), fixture("sample-containers.csv"), "--seed",
+                                   "7"};
         const Run toFile = plan(files + QStringList{"-o", dir.filePath("seven.csv")});
-        const Run dash = plan(files + QStringList{"-o", "-"}, QProcessEnvironment::systemEnvironment(), dir.path());
+        const Run dash =
+            plan(files + QStringList{"-o", "-"}, QProcessEnvironment::systemEnvironment(), dir.path());
         QCOMPARE(dash.exitCode, 0);
         QCOMPARE(dash.out, plat::readFileBytes(dir.filePath("seven.csv")));
         QVERIFY(!QFile::exists(dir.filePath("-")));
@@ -360,7 +362,8 @@ private slots:
         const Run r = plan(QStringList{fixture("sample-loads.csv"), fixture("sample-containers.csv")} + args);
         QCOMPARE(r.status, QProcess::NormalExit);
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(QString::fromUtf8(r.err).contains("the results and the report would be written to the same place"),
+        QVERIFY2(QString::fromUtf8(r.err).contains(
+                     "the results and the report would be written to the same place"),
                  r.err.constData());
         QVERIFY(r.out.isEmpty());
         QVERIFY(!QFile::exists(dir.filePath("same.csv")));
@@ -373,12 +376,22 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("LANGUAGE=de") << "LANGUAGE" << "de" << "Bitte fügen Sie Ladungen hinzu!"
+        QTest::newRow("LANGUAGE=de") << "LANGUAGE"
+                                     << "de"
+                                     << "Bitte fügen Sie Ladungen hinzu!"
                                      << "Ladeliste";
-        QTest::newRow("LC_MESSAGES=fr_FR.UTF-8") << "LC_MESSAGES" << "fr_FR.UTF-8"
-                                                 << "Veuillez ajouter des charges !" << "Liste de chargement";
-        QTest::newRow("LANGUAGE=tr") << "LANGUAGE" << "tr" << "Lütfen yük ekleyin!" << "Yükleme Listesi";
-        QTest::newRow("no translation shipped") << "LANGUAGE" << "ja" << "Please add loads!" << "Loading List";
+        QTest::newRow("LC_MESSAGES=fr_FR.UTF-8") << "LC_MESSAGES"
+                                                 << "fr_FR.UTF-8"
+                                                 << "Veuillez ajouter des charges !"
+                                                 << "Liste de chargement";
+        QTest::newRow("LANGUAGE=tr") << "LANGUAGE"
+                                     << "tr"
+                                     << "Lütfen yük ekleyin!"
+                                     << "Yükleme Listesi";
+        QTest::newRow("no translation shipped") << "LANGUAGE"
+                                                << "ja"
+                                                << "Please add loads!"
+                                                << "Loading List";
     }
     void speaksTheLocalesLanguage() {
         QFETCH(QString, variable);
@@ -396,7 +409,8 @@ private slots:
                                   dir.filePath("lang.csv"), "--report", "-"},
                                  env);
         QCOMPARE(planned.exitCode, 0);
-        QVERIFY2(QString::fromUtf8(planned.out).contains("<h1>" + heading + "</h1>"), planned.out.left(600).constData());
+        QVERIFY2(QString::fromUtf8(planned.out).contains("<h1>" + heading + "</h1>"),
+                 planned.out.left(600).constData());
     }
 
     // A comma-separated file under a locale that separates by ";": the
@@ -410,8 +424,9 @@ private slots:
         const Run r = plan({fixture("sample-loads.csv"), fixture("sample-containers.csv")}, env);
         QCOMPARE(r.exitCode, 2);
         const QString err = QString::fromUtf8(r.err);
-        QVERIFY2(err.contains("sample-loads.csv:1: the volume of load BLOCK-01,290,150,150,6.525 is not a number"),
-                 qPrintable(err));
+        QVERIFY2(
+            err.contains("sample-loads.csv:1: the volume of load BLOCK-01,290,150,150,6.525 is not a number"),
+            qPrintable(err));
         QVERIFY2(err.contains("no \";\", the field separator of this locale, but \",\""), qPrintable(err));
         QVERIFY2(err.contains("LC_NUMERIC=C.UTF-8"), qPrintable(err));
         // The same file under a locale of its own separator plans.
@@ -457,7 +472,7 @@ private slots:
                                                  << "Success: 5 of 9 containers used (fewest possible)" << 5;
         QTest::newRow("time limit before a proof")
             << "loads-five-needed.csv"
-            << "containers-eight-10.03-one-10.02.csv" << QStringList{"--time-limit", "1"}
+            << "containers-five-sizes-near-10.csv" << QStringList{"--time-limit", "1"}
             << "Success: 5 of 9 containers used (at least 4 needed)" << 5;
     }
     void fewestContainers() {
