@@ -240,7 +240,7 @@ private slots:
     // at a time): on small random tables of two and three kinds whose count
     // the bound alone does not reach, the search's bound never exceeds the
     // fewest count found exhaustively, a count it calls proven is that
-    // count, and its plans keep every limit; and it proves most of them.
+    // count, and its plans keep every limit; and some end proven.
     void searchNeverProvesAboveTheFewest() {
         std::mt19937 random(9);
         int proven = 0, tables = 0;
