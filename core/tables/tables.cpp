@@ -4,6 +4,17 @@
 
 namespace tables {
 
+namespace {
+// The sum of read(row) over the table's entries, in row order.
+template <typename Read>
+double sumOverEntries(const GridCells& g, Read read) {
+    double sum = 0;
+    const qint64 n = entryCount(g);
+    for (qint64 i = 1; i <= n; ++i) sum += read(i);
+    return sum;
+}
+}  // namespace
+
 qint64 entryCount(const GridCells& g) {
     qint64 n = 0;
     while (n < GridCells::kDataRows && !g.at(0, n + 1).isEmpty()) ++n;
@@ -65,31 +76,19 @@ double containerWeightLimit(const GridCells& containers, qint64 row, const plat:
 }
 
 double totalLoadWeight(const GridCells& loads, const plat::FormatSettings& fs) {
-    double sum = 0;
-    const qint64 n = entryCount(loads);
-    for (qint64 i = 1; i <= n; ++i) sum += loadWeight(loads, i, fs);
-    return sum;
+    return sumOverEntries(loads, [&](qint64 i) { return loadWeight(loads, i, fs); });
 }
 
 double totalWeightLimit(const GridCells& containers, const plat::FormatSettings& fs) {
-    double sum = 0;
-    const qint64 n = entryCount(containers);
-    for (qint64 i = 1; i <= n; ++i) sum += containerWeightLimit(containers, i, fs);
-    return sum;
+    return sumOverEntries(containers, [&](qint64 i) { return containerWeightLimit(containers, i, fs); });
 }
 
 double totalLoadVolume(const GridCells& loads, const plat::FormatSettings& fs) {
-    double sum = 0;
-    const qint64 n = entryCount(loads);
-    for (qint64 i = 1; i <= n; ++i) sum += loadVolume(loads, i, fs);
-    return sum;
+    return sumOverEntries(loads, [&](qint64 i) { return loadVolume(loads, i, fs); });
 }
 
 double totalContainerVolume(const GridCells& containers, const plat::FormatSettings& fs) {
-    double sum = 0;
-    const qint64 n = entryCount(containers);
-    for (qint64 i = 1; i <= n; ++i) sum += containerVolumeLimit(containers, i, fs);
-    return sum;
+    return sumOverEntries(containers, [&](qint64 i) { return containerVolumeLimit(containers, i, fs); });
 }
 
 qint64 totalLoadLimit(const GridCells& containers) {
